@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bakkesmod/plugin/bakkesmodplugin.h"
+
+// The plugin's display name, also the title of its chat lines.
+inline constexpr const char* kDisplayName = "Zanquil Plugin";
+
+// Referees local matches on marked maps: score to win, overtime decided by a
+// two-goal lead, ball gravity, and the settings announced in the chat box.
+class ZanquilPlugin : public BakkesMod::Plugin::BakkesModPlugin {
+public:
+    void onLoad() override;
+    void onUnload() override;
+
+    // True when the rules must not act on the game being played.
+    bool IsInactive();
+
+    void OnMatchStarted(std::string eventName);
+    void OnBallSpawned(std::string eventName);
+    void OnGoalScored(PlayerControllerWrapper caller, void* params, std::string eventName);
+
+    bool inOvertime = false;
+    bool gameEnded = false;
+    std::int32_t overtimeGoalDifference = 0;
+};

@@ -1,0 +1,78 @@
+#include "dynamic_library.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace host {
+
+namespace {
+
+#if defined(_WIN32)
+std::string lastError() {
+    char* text = nullptr;
+    const DWORD code = GetLastError();
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = text ? text : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+#endif
+
+}  // namespace
+
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw LoadError(path.string() + ": no such module file");
+    }
+#if defined(_WIN32)
+    handle_ = LoadLibraryW(path.wstring().c_str());
+    if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + lastError());
+#else
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + dlerror());
+#endif
+}
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, nullptr)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+    if (this != &other) {
+        close();
+        path_ = std::move(other.path_);
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+void* DynamicLibrary::symbol(const char* name) const {
+    if (!handle_) return nullptr;
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+#else
+    return dlsym(handle_, name);
+#endif
+}
+
+void DynamicLibrary::close() {
+    if (!handle_) return;
+#if defined(_WIN32)
+    FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));
+#else
+    dlclose(std::exchange(handle_, nullptr));
+#endif
+}
+
+}  // namespace host

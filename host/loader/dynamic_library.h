@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+// A module that could not be loaded; what() names the file and the reason.
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An open module file, closed when the object goes.
+class DynamicLibrary {
+public:
+    // Throws LoadError when the file is missing or is no loadable module.
+    explicit DynamicLibrary(const std::filesystem::path& path);
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+    ~DynamicLibrary();
+
+    // The address of an exported symbol, or nullptr.
+    void* symbol(const char* name) const;
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    void* handle_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "bakkesmod/plugin/pluginexports.h"
+#include "dynamic_library.h"
+#include "world.h"
+
+namespace host {
+
+// What the host saw of a plugin's teardown, kept beyond the module's life.
+struct TeardownRecord {
+    // Set when the plugin object let go of its game handle, that is, when it
+    // was destroyed: how many references to the console manager were left
+    // then (the object's own counts as one).
+    std::optional<long> consoleRefsAtObjectRelease;
+    // Hooks the plugin left registered when it was stopped. The host removes
+    // them before it closes the module, since their callbacks live there.
+    std::vector<HookInfo> hooksLeftAtStop;
+};
+
+// Reads and checks a module's description record. Throws LoadError.
+const BakkesMod::Plugin::PluginInfo& readRecord(const DynamicLibrary& library);
+
+// A plugin module loaded into a world the way the real host does it.
+class LoadedPlugin {
+public:
+    // Opens the module, checks its record, takes a copy of the plugin handle,
+    // fills the object's handles and calls onLoad. Throws LoadError; a failed
+    // load leaves nothing behind.
+    LoadedPlugin(World& world, const std::filesystem::path& modulePath);
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+    ~LoadedPlugin();  // unloads
+
+    // onUnload, drop the host's copy of the handle, deleteMe, close.
+    void unload();
+    // As unload, but the module is closed without deleteMe, so its exit
+    // releases the object.
+    void unloadWithoutDeleteMe();
+
+    bool loaded() const { return library_.isOpen(); }
+    const BakkesMod::Plugin::PluginInfo& record() const { return *record_; }
+    const DynamicLibrary& library() const { return library_; }
+    std::shared_ptr<const TeardownRecord> teardown() const { return teardown_; }
+
+private:
+    void stop(bool callDeleteMe);
+
+    World& world_;
+    DynamicLibrary library_;
+    const BakkesMod::Plugin::PluginInfo* record_;
+    std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
+    std::shared_ptr<TeardownRecord> teardown_ = std::make_shared<TeardownRecord>();
+};
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#include "bakkesmod/wrappers/actors.h"
+
+#include <fmt/format.h>
+
+#include "wrapper_support.h"
+
+using host::Node;
+
+namespace {
+
+host::World& server(std::uintptr_t mem, const char* op) {
+    return *host::enterAs(mem, Node::Kind::Server, op).world;
+}
+
+}  // namespace
+
+HOST_WRAPPER_LIFETIME(ActorWrapper, true)
+
+bool ActorWrapper::IsNull() const {
+    if (!memory_address) return true;
+    return host::enter(memory_address, "ActorWrapper::IsNull").kind == Node::Kind::Nothing;
+}
+
+BallWrapper::BallWrapper(std::uintptr_t mem) : ActorWrapper(mem) {}
+
+void BallWrapper::SetBallGravityScale(float scale) {
+    host::enterAs(memory_address, Node::Kind::Ball, "BallWrapper::SetBallGravityScale")
+        .world->emit(fmt::format("game: ball gravity {}", scale));
+}
+
+TeamGameEventWrapper::TeamGameEventWrapper(std::uintptr_t mem) : ActorWrapper(mem) {}
+
+ServerWrapper::ServerWrapper(std::uintptr_t mem) : TeamGameEventWrapper(mem) {}
+
+BallWrapper ServerWrapper::GetBall() {
+    return BallWrapper(server(memory_address, "ServerWrapper::GetBall").ball().address());
+}
+
+ArrayWrapper<TeamWrapper> ServerWrapper::GetTeams() {
+    return ArrayWrapper<TeamWrapper>(
+        server(memory_address, "ServerWrapper::GetTeams").teamList().address());
+}
+
+void ServerWrapper::EndGame() {
+    host::World& w = server(memory_address, "ServerWrapper::EndGame");
+    w.phase = host::Phase::Ended;
+    w.emit("game: EndGame");
+}
+
+void ServerWrapper::StartOvertime() {
+    host::World& w = server(memory_address, "ServerWrapper::StartOvertime");
+    w.phase = host::Phase::Overtime;
+    w.emit("game: StartOvertime");
+}
+
+void ServerWrapper::StartNewGame() {
+    host::World& w = server(memory_address, "ServerWrapper::StartNewGame");
+    w.score[0] = w.score[1] = 0;
+    w.phase = host::Phase::Playing;
+    w.emit("game: StartNewGame");
+}

@@ -1,0 +1,52 @@
+#include "bakkesmod/wrappers/game.h"
+
+#include "wrapper_support.h"
+
+using host::Node;
+
+namespace {
+
+host::World& game(std::uintptr_t mem, const char* op) {
+    return *host::enterAs(mem, Node::Kind::Game, op).world;
+}
+
+}  // namespace
+
+HOST_WRAPPER_LIFETIME(GameWrapper, false)
+
+bool GameWrapper::IsInGame() { return game(memory_address, "GameWrapper::IsInGame").inGame; }
+
+bool GameWrapper::IsInOnlineGame() {
+    host::World& w = game(memory_address, "GameWrapper::IsInOnlineGame");
+    return w.inGame && w.online;
+}
+
+ServerWrapper GameWrapper::GetGameEventAsServer() {
+    return ServerWrapper(game(memory_address, "GameWrapper::GetGameEventAsServer").server().address());
+}
+
+SequenceWrapper GameWrapper::GetMainSequence() {
+    return SequenceWrapper(game(memory_address, "GameWrapper::GetMainSequence").mainSequence().address());
+}
+
+void GameWrapper::LogToChatbox(std::string message, std::string title) {
+    game(memory_address, "GameWrapper::LogToChatbox").emit("chat: " + title + ": " + message);
+}
+
+void GameWrapper::HookEventPost(std::string eventName,
+                                std::function<void(std::string eventName)> callback) {
+    game(memory_address, "GameWrapper::HookEventPost").addHook(std::move(eventName), std::move(callback));
+}
+
+template <>
+void GameWrapper::HookEventWithCallerPost<PlayerControllerWrapper>(
+    std::string eventName,
+    std::function<void(PlayerControllerWrapper caller, void* params, std::string eventName)>
+        callback) {
+    game(memory_address, "GameWrapper::HookEventWithCallerPost")
+        .addHook(std::move(eventName), std::move(callback));
+}
+
+void GameWrapper::UnhookEventPost(std::string eventName) {
+    game(memory_address, "GameWrapper::UnhookEventPost").removeHooks(eventName);
+}

@@ -1,0 +1,44 @@
+#include "bakkesmod/wrappers/sequences.h"
+
+#include <tuple>
+#include <utility>
+
+#include "wrapper_support.h"
+
+using host::Node;
+using host::SequenceVariable;
+
+HOST_WRAPPER_LIFETIME(SequenceVariableWrapper, true)
+
+bool SequenceVariableWrapper::IsBool() {
+    return std::holds_alternative<bool>(
+        host::enterAs<SequenceVariable>(memory_address, Node::Kind::Variable, "SequenceVariableWrapper::IsBool")
+            .value);
+}
+
+bool SequenceVariableWrapper::GetBool() {
+    auto& variable = host::enterAs<SequenceVariable>(memory_address, Node::Kind::Variable,
+                                                     "SequenceVariableWrapper::GetBool");
+    if (const bool* b = std::get_if<bool>(&variable.value)) return *b;
+    throw std::logic_error("SequenceVariableWrapper::GetBool called on a variable that is not a bool");
+}
+
+HOST_WRAPPER_LIFETIME(SequenceObjectWrapper, true)
+
+bool SequenceObjectWrapper::IsNull() const {
+    if (!memory_address) return true;
+    return host::enter(memory_address, "SequenceObjectWrapper::IsNull").kind == Node::Kind::Nothing;
+}
+
+SequenceWrapper::SequenceWrapper(std::uintptr_t mem) : SequenceObjectWrapper(mem) {}
+
+std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVariables(bool) {
+    host::World& w = *host::enterAs(memory_address, Node::Kind::Sequence,
+                                    "SequenceWrapper::GetAllSequenceVariables")
+                          .world;
+    std::map<std::string, SequenceVariableWrapper> table;
+    for (const auto& [name, variable] : w.sequenceVariables())
+        table.emplace_hint(table.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                          std::forward_as_tuple(variable->address()));
+    return table;
+}

@@ -1,0 +1,37 @@
+#include "bakkesmod/wrappers/teams.h"
+
+#include <fmt/format.h>
+
+#include "wrapper_support.h"
+
+using host::Node;
+using host::Team;
+
+HOST_WRAPPER_LIFETIME(TeamInfoWrapper, true)
+
+TeamWrapper::TeamWrapper(std::uintptr_t mem) : TeamInfoWrapper(mem) {}
+
+int TeamWrapper::GetScore() {
+    Team& team = host::enterAs<Team>(memory_address, Node::Kind::Team, "TeamWrapper::GetScore");
+    return team.world->score[team.side];
+}
+
+void TeamWrapper::SetScore(int score) {
+    Team& team = host::enterAs<Team>(memory_address, Node::Kind::Team, "TeamWrapper::SetScore");
+    team.world->score[team.side] = score;
+    team.world->emit(fmt::format("game: team {} score {}", team.side, score));
+}
+
+HOST_WRAPPER_LIFETIME_NAMED(ArrayWrapper<TeamWrapper>, ArrayWrapper, true)
+
+int ArrayWrapper<TeamWrapper>::Count() const {
+    return host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Count").world->teamCount;
+}
+
+TeamWrapper ArrayWrapper<TeamWrapper>::Get(int index) const {
+    host::World& w = *host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Get").world;
+    if (index < 0 || index >= w.teamCount) {
+        throw std::out_of_range(fmt::format("ArrayWrapper::Get({}) on a list of {} teams", index, w.teamCount));
+    }
+    return TeamWrapper(w.team(index).address());
+}

@@ -1,0 +1,234 @@
+#include "world.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace host {
+
+namespace {
+
+// Every host operation a plugin can call, named by the class that offers it.
+constexpr const char* kOperations[] = {
+    "CVarManagerWrapper::registerCvar",
+    "CVarManagerWrapper::getCvar",
+    "CVarManagerWrapper::log",
+    "CVarWrapper::getBoolValue",
+    "CVarWrapper::getIntValue",
+    "CVarWrapper::getFloatValue",
+    "GameWrapper::IsInGame",
+    "GameWrapper::IsInOnlineGame",
+    "GameWrapper::GetGameEventAsServer",
+    "GameWrapper::GetMainSequence",
+    "GameWrapper::LogToChatbox",
+    "GameWrapper::HookEventPost",
+    "GameWrapper::HookEventWithCallerPost",
+    "GameWrapper::UnhookEventPost",
+    "ServerWrapper::GetBall",
+    "ServerWrapper::GetTeams",
+    "ServerWrapper::EndGame",
+    "ServerWrapper::StartOvertime",
+    "ServerWrapper::StartNewGame",
+    "ArrayWrapper::Count",
+    "ArrayWrapper::Get",
+    "TeamWrapper::GetScore",
+    "TeamWrapper::SetScore",
+    "BallWrapper::SetBallGravityScale",
+    "ActorWrapper::IsNull",
+    "SequenceObjectWrapper::IsNull",
+    "SequenceWrapper::GetAllSequenceVariables",
+    "SequenceVariableWrapper::IsBool",
+    "SequenceVariableWrapper::GetBool",
+};
+
+std::optional<float> parseNumber(const std::string& text) {
+    float value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string_view phaseName(Phase p) {
+    switch (p) {
+    case Phase::Playing: return "playing";
+    case Phase::Overtime: return "overtime";
+    case Phase::Ended: return "ended";
+    }
+    return "?";
+}
+
+World::World() {
+    setSequenceVariable("GameInfo_Pirravel", true);
+    setPlayers(1);
+}
+
+World::~World() = default;
+
+std::span<const char* const> World::operations() { return kOperations; }
+
+void World::setMainSequence(bool exists) {
+    if (!exists) {
+        mainSequence_.reset();
+        sequenceVariables_.clear();
+    } else if (!mainSequence_) {
+        mainSequence_ = std::make_unique<Node>(*this, Node::Kind::Sequence);
+    }
+}
+
+void World::setSequenceVariable(const std::string& name,
+                                std::variant<bool, int, std::string> value) {
+    setMainSequence(true);
+    auto& slot = sequenceVariables_[name];
+    if (!slot) slot = std::make_unique<SequenceVariable>(*this);
+    slot->value = std::move(value);
+}
+
+void World::eraseSequenceVariable(const std::string& name) { sequenceVariables_.erase(name); }
+
+void World::setPlayers(int count) {
+    controllers_.clear();
+    for (int i = 0; i < count; ++i) controllers_.emplace_back(*this, Node::Kind::Controller);
+}
+
+void World::startMatch() {
+    score[0] = score[1] = 0;
+    phase = Phase::Playing;
+    fire(kMatchStarted);
+}
+
+void World::spawnBall() {
+    if (ballExists) balls_.emplace_back(*this, Node::Kind::Ball);
+    fire(kBallSpawned);
+}
+
+void World::scoreGoal(int side) {
+    ++score[side];
+    notifyGoal();
+}
+
+void World::notifyGoal() {
+    for (auto& controller : controllers_) fire(kGoalScored, &controller);
+}
+
+void World::fire(const std::string& event, Node* caller) {
+    // By index: a handler may add or remove hooks while the event runs.
+    for (std::size_t i = 0; i < hooks_.size(); ++i) {
+        if (hooks_[i].event != event) continue;
+        try {
+            if (hooks_[i].post) {
+                auto callback = hooks_[i].post;
+                callback(event);
+            } else {
+                auto callback = hooks_[i].withCaller;
+                PlayerControllerWrapper who((caller ? *caller : nothing_).address());
+                callback(who, &params_, event);
+            }
+        } catch (const std::exception& e) {
+            emit(fmt::format("host: exception in hook \"{}\": {}", event, e.what()));
+        } catch (...) {
+            emit(fmt::format("host: exception in hook \"{}\": unknown exception", event));
+        }
+    }
+}
+
+void World::setCvar(const std::string& name, const std::string& value) {
+    auto it = cvars_.find(name);
+    if (it == cvars_.end()) throw HostError("console variable " + name + " is not registered");
+    ConsoleVariable& cv = *it->second;
+    if (!cv.hasMin && !cv.hasMax) {
+        cv.value = value;
+        return;
+    }
+    auto number = parseNumber(value);
+    if (!number) throw HostError("console variable " + name + " takes a number, not '" + value + "'");
+    float v = *number;
+    if (cv.hasMin) v = std::max(v, cv.min);
+    if (cv.hasMax) v = std::min(v, cv.max);
+    cv.value = fmt::format("{}", v);
+}
+
+const ConsoleVariable* World::findCvar(std::string_view name) const {
+    auto it = cvars_.find(name);
+    return it == cvars_.end() ? nullptr : it->second.get();
+}
+
+ConsoleVariable& World::registerCvar(const CvarRegistration& r) {
+    registrations_.push_back(r);
+    auto& slot = cvars_[r.name];
+    const bool existed = slot != nullptr;
+    if (!existed) slot = std::make_unique<ConsoleVariable>(*this);
+    ConsoleVariable& cv = *slot;
+    cv.name = r.name;
+    cv.defaultValue = r.defaultValue;
+    cv.description = r.description;
+    cv.searchable = r.searchable;
+    cv.hasMin = r.hasMin;
+    cv.min = r.min;
+    cv.hasMax = r.hasMax;
+    cv.max = r.max;
+    cv.saveToCfg = r.saveToCfg;
+    // A name registered again keeps the value it has.
+    if (!existed) cv.value = r.defaultValue;
+    return cv;
+}
+
+Node& World::cvar(const std::string& name) {
+    auto it = cvars_.find(name);
+    return it == cvars_.end() ? nothing_ : static_cast<Node&>(*it->second);
+}
+
+Node& World::server() { return serverExists ? server_ : nothing_; }
+
+Node& World::ball() { return ballExists && !balls_.empty() ? balls_.back() : nothing_; }
+
+Node& World::mainSequence() { return mainSequence_ ? *mainSequence_ : nothing_; }
+
+std::vector<HookInfo> World::hooks() const {
+    std::vector<HookInfo> out;
+    for (const auto& h : hooks_)
+        out.push_back({h.event, h.post ? HookKind::Post : HookKind::WithCallerPost});
+    return out;
+}
+
+void World::addHook(std::string event, PostCallback cb) {
+    hooks_.push_back({std::move(event), std::move(cb), {}});
+}
+
+void World::addHook(std::string event, CallerCallback cb) {
+    hooks_.push_back({std::move(event), {}, std::move(cb)});
+}
+
+void World::removeHooks(const std::string& event) {
+    std::erase_if(hooks_, [&](const Hook& h) { return h.event == event; });
+}
+
+void World::injectFault(const std::string& operation, int nth) {
+    if (std::find(std::begin(kOperations), std::end(kOperations), operation) ==
+        std::end(kOperations)) {
+        throw HostError("'" + operation + "' is no host operation");
+    }
+    if (nth < 1) throw HostError("a fault is injected at call 1 or later");
+    faults_.push_back({operation, nth});
+}
+
+void World::emit(const std::string& line) {
+    if (sink_) sink_(line);
+}
+
+void World::enter(const char* operation) {
+    if (tracing_) emit(std::string("trace: ") + operation);
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->operation != operation) continue;
+        if (--it->remaining == 0) {
+            faults_.erase(it);
+            throw std::runtime_error(std::string("injected fault in ") + operation);
+        }
+    }
+}
+
+}  // namespace host

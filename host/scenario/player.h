@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "plugin_loader.h"
+#include "scenario.h"
+#include "world.h"
+
+namespace host {
+
+// Plays a scenario against a world with a module loaded into it.
+class Player {
+public:
+    Player(World& world, std::filesystem::path modulePath);
+
+    // The host's load sequence; throws LoadError.
+    void load();
+    // Runs every command; throws ScenarioError when one fails, LoadError
+    // when `load` cannot load the module. With echo, each command is written
+    // to the world's output before its effects.
+    void play(const Scenario& scenario, bool echo);
+
+private:
+    void run(const Command& c);
+
+    World& world_;
+    std::filesystem::path modulePath_;
+    std::optional<LoadedPlugin> plugin_;
+};
+
+}  // namespace host

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The scenario language of zanquil-host: one command a line, words separated
+// by blanks, '#' to the end of the line a comment.
+namespace host {
+
+// A scenario that does not parse or a command that fails while playing;
+// what() reads "SCENARIO:LINE: message".
+struct ScenarioError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    enum class Op { Set, Game, Map, SeqVar, Server, Teams, Ball, Players, Start, Spawn, Goal, Score,
+                    Notify, Unload, Load, Fail, Status };
+    int line = 0;
+    std::string text;  // the words, blank-separated, as echoed
+    Op op = Op::Status;
+    std::string name;   // set: variable; game, map: mode; seqvar: variable; fail: operation
+    std::string value;  // set: value
+    std::variant<bool, int, std::string> seqValue;
+    bool on = false;    // server, ball
+    int a = 0, b = 0;   // teams, players, goal, fail: a; score: a and b
+};
+
+struct Scenario {
+    std::string name;  // as given on the command line, for messages
+    std::vector<Command> commands;
+
+    // "NAME:LINE: message" for a command of this scenario.
+    std::string where(int line, const std::string& message) const;
+};
+
+// Reads and checks the whole scenario; throws ScenarioError at the first
+// line that does not parse.
+Scenario parseScenario(std::istream& in, std::string name);
+
+}  // namespace host
