@@ -60,6 +60,8 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
 int main(int argc, char** argv) {
     CLI::App app{"Loads a plugin module into a simulated game and drives it."};
     app.require_subcommand(1);
+    // On Windows CLI11 would take "/path" arguments for "/option"s; paths win.
+    app.allow_windows_style_options(false);
 
     CLI::App* playCommand = app.add_subcommand("play", "play a scenario against the module");
     std::filesystem::path modulePath = host::programDirectory() / host::kDefaultModuleName;
