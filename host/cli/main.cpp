@@ -11,6 +11,7 @@
 #include "player.h"
 #include "program_path.h"
 #include "scenario.h"
+#include "validator.h"
 #include "world.h"
 
 namespace {
@@ -75,6 +76,32 @@ int main(int argc, char** argv) {
     playCommand->add_option("SCENARIO", scenario, "scenario file, or - for standard input")
         ->required();
 
+    CLI::App* validateCommand =
+        app.add_subcommand("validate", "run the validator's checks on a module, one line each");
+    host::validate::Options checks;
+    checks.module = host::programDirectory() / host::kDefaultModuleName;
+    host::validate::RunMode mode;
+    std::string childCheck;
+    validateCommand->add_option("--module", checks.module, "the plugin module to check")
+        ->capture_default_str();
+    validateCommand->add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    validateCommand->add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
+        ->capture_default_str();
+    validateCommand->add_flag("--in-process", mode.inProcess, "run every check in this process");
+    validateCommand->add_flag("--only-failed", mode.onlyFailed, "print only the failed checks");
+    validateCommand
+        ->add_option("--load-time-limit", checks.loadTimeLimitMs,
+                     "bound of 'load-time' in ms, looser under sanitizers or valgrind")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    validateCommand->add_option(host::validate::kChildOption, childCheck)->group("");
+
     CLI11_PARSE(app, argc, argv);
+    if (validateCommand->parsed()) {
+        if (!childCheck.empty()) return host::validate::runCheckForParent(childCheck, checks, std::cout);
+        return host::validate::validate(checks, mode, std::cout);
+    }
     return play(modulePath, echo, trace, scenario);
 }

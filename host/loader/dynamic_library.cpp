@@ -66,6 +66,26 @@ void* DynamicLibrary::symbol(const char* name) const {
 #endif
 }
 
+bool DynamicLibrary::contains(const void* address) const {
+    if (!handle_ || !address) return false;
+#if defined(_WIN32)
+    HMODULE owner = nullptr;
+    const DWORD flags =
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    return GetModuleHandleExW(flags, static_cast<LPCWSTR>(address), &owner) &&
+           owner == static_cast<HMODULE>(handle_);
+#else
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname) return false;
+    // The object that maps the address, opened again only if already loaded.
+    void* owner = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (!owner) return false;
+    const bool same = owner == handle_;
+    dlclose(owner);
+    return same;
+#endif
+}
+
 void DynamicLibrary::close() {
     if (!handle_) return;
 #if defined(_WIN32)

@@ -24,6 +24,8 @@ public:
 
     // The address of an exported symbol, or nullptr.
     void* symbol(const char* name) const;
+    // Whether the address lies in this module's own image.
+    bool contains(const void* address) const;
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }

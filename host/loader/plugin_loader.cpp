@@ -22,6 +22,26 @@ struct GameHandleOwner {
     std::shared_ptr<TeardownRecord> record;
 };
 
+// Longer than any path or name a record carries; a text without its zero
+// within this many bytes is taken for garbage.
+constexpr std::size_t kMaxRecordText = 4096;
+
+std::string describeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception that is no std::exception";
+    }
+}
+
+bool terminatedWithin(const char* text, std::size_t limit) {
+    for (std::size_t i = 0; i < limit; ++i)
+        if (text[i] == '\0') return true;
+    return false;
+}
+
 }  // namespace
 
 const PluginInfo& readRecord(const DynamicLibrary& library) {
@@ -36,8 +56,31 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
         throw LoadError(file + ": plugin type " + std::to_string(record->pluginType) + ", expected " +
                         std::to_string(BakkesMod::Plugin::kPluginType));
     }
-    if (!record->getPlugin || !record->deleteMe) {
-        throw LoadError(file + ": the 'exports' record lacks getPlugin or deleteMe");
+    const std::pair<const char*, const char*> texts[] = {
+        {"source path", record->fileName},
+        {"class name", record->className},
+        {"display name", record->pluginName},
+        {"version", record->pluginVersion},
+    };
+    for (const auto& [what, text] : texts) {
+        if (!text) throw LoadError(file + ": the 'exports' record has no " + what + " text");
+        if (text[0] == '\0') throw LoadError(file + ": the 'exports' record's " + what + " is empty");
+        if (!library.contains(text) || !terminatedWithin(text, kMaxRecordText)) {
+            throw LoadError(file + ": the 'exports' record's " + what +
+                            " is not a zero-terminated text of the module");
+        }
+    }
+    const std::pair<const char*, const void*> slots[] = {
+        {"getPlugin", reinterpret_cast<const void*>(record->getPlugin)},
+        {"deleteMe", reinterpret_cast<const void*>(record->deleteMe)},
+    };
+    for (const auto& [name, slot] : slots) {
+        const void* exported = library.symbol(name);
+        if (!exported) throw LoadError(file + ": no exported '" + name + "'");
+        if (slot != exported) {
+            throw LoadError(file + ": the 'exports' record's " + name + " slot is not the exported '" +
+                            name + "'");
+        }
     }
     return *record;
 }
@@ -59,14 +102,15 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     owner.reset();
     try {
         plugin_->onLoad();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // Undo what onLoad got done; its hooks are removed by stop() in any case.
+        const std::string what = describeCurrentException();
         try {
             plugin_->onUnload();
         } catch (...) {
         }
         stop(true);
-        throw LoadError(file + ": onLoad failed: " + e.what());
+        throw LoadError(file + ": onLoad failed: " + what);
     }
 }
 

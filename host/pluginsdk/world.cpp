@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include <fmt/format.h>
@@ -47,7 +48,8 @@ std::optional<float> parseNumber(const std::string& text) {
     float value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
+    // NaN would pass both bounds unchanged.
+    if (ec != std::errc() || ptr != end || std::isnan(value)) return std::nullopt;
     return value;
 }
 
@@ -119,6 +121,8 @@ void World::fire(const std::string& event, Node* caller) {
     // By index: a handler may add or remove hooks while the event runs.
     for (std::size_t i = 0; i < hooks_.size(); ++i) {
         if (hooks_[i].event != event) continue;
+        HookRun run{event, false, false, liveWrappers_};
+        if (hookObserver_) hookObserver_(run);
         try {
             if (hooks_[i].post) {
                 auto callback = hooks_[i].post;
@@ -129,10 +133,15 @@ void World::fire(const std::string& event, Node* caller) {
                 callback(who, &params_, event);
             }
         } catch (const std::exception& e) {
+            run.threw = true;
             emit(fmt::format("host: exception in hook \"{}\": {}", event, e.what()));
         } catch (...) {
+            run.threw = true;
             emit(fmt::format("host: exception in hook \"{}\": unknown exception", event));
         }
+        run.ended = true;
+        run.liveWrappers = liveWrappers_;
+        if (hookObserver_) hookObserver_(run);
     }
 }
 
@@ -222,13 +231,18 @@ void World::emit(const std::string& line) {
 
 void World::enter(const char* operation) {
     if (tracing_) emit(std::string("trace: ") + operation);
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->operation != operation) continue;
-        if (--it->remaining == 0) {
-            faults_.erase(it);
-            throw std::runtime_error(std::string("injected fault in ") + operation);
+    // Every pending fault of the operation counts this call, also when an
+    // earlier one is due at it.
+    bool due = false;
+    for (auto it = faults_.begin(); it != faults_.end();) {
+        if (it->operation == operation && --it->remaining == 0) {
+            due = true;
+            it = faults_.erase(it);
+        } else {
+            ++it;
         }
     }
+    if (due) throw std::runtime_error(std::string("injected fault in ") + operation);
 }
 
 }  // namespace host

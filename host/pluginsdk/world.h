@@ -77,11 +77,22 @@ struct HookInfo {
     HookKind kind;
 };
 
+// One run of a hook callback as the host sees it, told to a hook observer
+// once as it begins and once after it has ended and the host's own copy of
+// the caller is gone.
+struct HookRun {
+    std::string event;
+    bool ended = false;
+    bool threw = false;    // ended: an exception left the callback
+    int liveWrappers = 0;  // wrappers alive at that moment
+};
+
 class SDK_API World {
 public:
     using Sink = std::function<void(const std::string& line)>;
     using PostCallback = std::function<void(std::string)>;
     using CallerCallback = std::function<void(PlayerControllerWrapper, void*, std::string)>;
+    using HookObserver = std::function<void(const HookRun& run)>;
 
     static constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
     static constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
@@ -132,6 +143,7 @@ public:
     // --- instrumentation
     void setSink(Sink sink) { sink_ = std::move(sink); }
     void setTracing(bool on) { tracing_ = on; }
+    void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
     int liveWrappers() const { return liveWrappers_; }
     // The nth call from now on of the named operation throws instead of
     // acting. HostError when the name is no host operation.
@@ -187,6 +199,7 @@ private:
     std::vector<Hook> hooks_;
     std::vector<Fault> faults_;
     Sink sink_;
+    HookObserver hookObserver_;
     bool tracing_ = false;
     int liveWrappers_ = 0;
     int params_ = 0;  // stands in for an event's parameter block

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The named checks of `zanquil-host validate`, each proving one promise of
+// the loading contract on a module file.
+namespace host::validate {
+
+struct Options {
+    std::filesystem::path module;
+    int cycles = 100;
+    unsigned seed = 1;
+    // The one timed check; sanitizers and valgrind need a looser bound.
+    double loadTimeLimitMs = 100;
+};
+
+struct CheckResult {
+    bool passed = false;
+    std::string detail;
+};
+
+struct Check {
+    std::string_view name;
+    CheckResult (*run)(const Options& options);
+};
+
+// Every check, in the order they run and are reported.
+std::span<const Check> allChecks();
+const Check* findCheck(std::string_view name);
+
+// Runs one check here, turning any exception into a failed result.
+CheckResult runCheck(const Check& check, const Options& options);
+
+// The checks, defined one file per group.
+CheckResult checkRecord(const Options& options);
+CheckResult checkLoadTime(const Options& options);
+CheckResult checkSingleton(const Options& options);
+CheckResult checkCvars(const Options& options);
+CheckResult checkHooks(const Options& options);
+CheckResult checkUnload(const Options& options);
+CheckResult checkCycles(const Options& options);
+CheckResult checkWrappers(const Options& options);
+CheckResult checkFaultSweep(const Options& options);
+
+inline CheckResult pass(std::string detail) {
+    return {true, std::move(detail)};
+}
+inline CheckResult fail(std::string detail) {
+    return {false, std::move(detail)};
+}
+
+}  // namespace host::validate

@@ -1,0 +1,75 @@
+// The lifecycle stress check: many load-play-unload cycles in one process.
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "check.h"
+#include "memory_use.h"
+#include "player.h"
+#include "world.h"
+
+namespace host::validate {
+
+namespace {
+
+// A short match on ZanquilPlugin's variables: enabled, overtime on or off,
+// a handful of goals from the seed, a ball spawn after each.
+Scenario shortMatch(std::mt19937& random) {
+    std::string text = fmt::format(
+        "set znq_enable 1\nset znq_overtime {}\nset znq_scoretowin 3\nstart\n", random() % 2);
+    for (int goal = 0; goal < 8; ++goal) text += fmt::format("spawn\ngoal {}\n", random() % 2);
+    std::istringstream in(text);
+    return parseScenario(in, "cycle");
+}
+
+// One cycle in a fresh world; a broken promise, or empty.
+std::string cycle(const Options& options, const Scenario& match, long& events) {
+    World world;
+    std::string broken;
+    world.setHookObserver([&](const HookRun& run) {
+        if (!run.ended) return;
+        ++events;
+        if (run.liveWrappers != 0 && broken.empty())
+            broken = fmt::format("{} wrappers alive after \"{}\"", run.liveWrappers, run.event);
+    });
+    Player player(world, options.module);
+    player.load();
+    player.play(match, false);
+    std::istringstream unload("unload");
+    player.play(parseScenario(unload, "cycle"), false);
+    if (broken.empty() && world.liveWrappers() != 0)
+        broken = fmt::format("{} wrappers alive after unload", world.liveWrappers());
+    return broken;
+}
+
+}  // namespace
+
+CheckResult checkCycles(const Options& options) {
+    if (options.cycles < 1) return fail("asked for no cycle");
+    std::mt19937 random(options.seed);
+    // The early mark comes after a warm-up, once the allocator has settled.
+    const int early = std::max(1, options.cycles / 4);
+    MemoryUse atEarly{};
+    long events = 0;
+    for (int i = 1; i <= options.cycles; ++i) {
+        const Scenario match = shortMatch(random);
+        if (auto broken = cycle(options, match, events); !broken.empty())
+            return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken));
+        if (i == early) atEarly = memoryInUse();
+    }
+    const MemoryUse atEnd = memoryInUse();
+    const std::string detail = fmt::format(
+        "{} cycles (seed {}), {} hook runs, live wrappers 0 after each; {} {} KiB after cycle {}, "
+        "{} "
+        "KiB after cycle {}",
+        options.cycles, options.seed, events, atEnd.measure, atEarly.bytes / 1024, early,
+        atEnd.bytes / 1024, options.cycles);
+    if (options.cycles - early < 3) return pass(detail + " (too few cycles to judge growth)");
+    if (atEnd.bytes > atEarly.bytes + atEnd.tolerance)
+        return fail(detail + fmt::format(": grew more than {} KiB", atEnd.tolerance / 1024));
+    return pass(detail);
+}
+
+}  // namespace host::validate

@@ -1,0 +1,76 @@
+#include "recording.h"
+
+#include <sstream>
+
+#include "player.h"
+#include "world.h"
+
+namespace host::validate {
+
+namespace {
+
+Scenario unloadScenario() {
+    std::istringstream in("unload");
+    return parseScenario(in, "unload");
+}
+
+}  // namespace
+
+Recording record(const std::filesystem::path& module, const Scenario& scenario,
+                 const RecordOptions& options) {
+    Recording out;
+    World world;
+    world.setTracing(true);
+    Segment::Kind phase = Segment::Kind::Load;
+    bool inHook = false;  // hooks never nest: a handler fires no event
+    int hookRuns = 0;
+    bool inGameBefore = true;
+    world.setSink([&](const std::string& line) {
+        if (!inHook && (out.segments.empty() || out.segments.back().kind != phase)) {
+            out.segments.push_back({});
+            out.segments.back().kind = phase;
+        }
+        out.segments.back().lines.push_back(line);
+    });
+    world.setHookObserver([&](const HookRun& run) {
+        const bool closeGate = options.closedGateRun && *options.closedGateRun == hookRuns;
+        if (!run.ended) {
+            inHook = true;
+            out.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0});
+            if (closeGate) {
+                inGameBefore = world.inGame;
+                world.inGame = false;
+            }
+            return;
+        }
+        out.segments.back().threw = run.threw;
+        out.segments.back().liveWrappersAfter = run.liveWrappers;
+        if (closeGate) world.inGame = inGameBefore;
+        ++hookRuns;
+        inHook = false;
+    });
+    if (options.fault) world.injectFault(options.fault->operation, options.fault->nth);
+
+    Player player(world, module);
+    try {
+        player.load();
+    } catch (const LoadError& e) {
+        out.loadError = e.what();
+        out.liveWrappersAtEnd = world.liveWrappers();
+        out.hooksAtEnd = world.hooks().size();
+        return out;
+    }
+    phase = Segment::Kind::Host;
+    try {
+        player.play(scenario, false);
+    } catch (const ScenarioError& e) {
+        out.scenarioError = e.what();
+    }
+    phase = Segment::Kind::Unload;
+    player.play(unloadScenario(), false);
+    out.liveWrappersAtEnd = world.liveWrappers();
+    out.hooksAtEnd = world.hooks().size();
+    return out;
+}
+
+}  // namespace host::validate

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+// A scenario played against a module with every line it wrote (trace lines
+// included) cut at the host's boundaries: the load, each run of a hook
+// callback, the host's own lines between them, and the unload.
+namespace host::validate {
+
+struct Segment {
+    enum class Kind { Load, Hook, Host, Unload };
+    Kind kind = Kind::Host;
+    std::string event;               // Hook: the event fired
+    std::vector<std::string> lines;  // in the order written
+    bool threw = false;              // Hook: an exception reached the host
+    int liveWrappersAfter = 0;       // Hook: once the callback has ended
+};
+
+struct Recording {
+    std::vector<Segment> segments;
+    std::string loadError;      // set when the load failed; nothing was played then
+    std::string scenarioError;  // set when a command failed; play stopped there
+    int liveWrappersAtEnd = 0;
+    std::size_t hooksAtEnd = 0;  // hooks the world still holds once the host is done
+};
+
+// The nth call of a host operation, counted from the start of the load.
+struct Fault {
+    std::string operation;
+    int nth = 1;
+};
+
+struct RecordOptions {
+    std::optional<Fault> fault;
+    // The hook run of this index (counting every hook run from 0) sees a
+    // closed gate: the host says it is in no game while it runs.
+    std::optional<int> closedGateRun;
+};
+
+Recording record(const std::filesystem::path& module, const Scenario& scenario,
+                 const RecordOptions& options = {});
+
+inline constexpr std::string_view kTracePrefix = "trace: ";
+inline bool isTrace(const std::string& line) {
+    return line.starts_with(kTracePrefix);
+}
+inline std::string traceOperation(const std::string& line) {
+    return line.substr(kTracePrefix.size());
+}
+
+}  // namespace host::validate
