@@ -1,8 +1,10 @@
 #include "memory_use.h"
 
 #if defined(_WIN32)
-#include <psapi.h>
+// psapi.h needs windows.h first.
 #include <windows.h>
+
+#include <psapi.h>
 #else
 #include <unistd.h>
 #include <fstream>
