@@ -1,0 +1,87 @@
+// Which host calls of a hook run the contract lets a handler swallow.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fault_positions.h"
+#include "world.h"
+
+namespace {
+
+using host::World;
+using host::validate::Swallower;
+
+const std::vector<std::string> kGate = {"GameWrapper::IsInGame",
+                                        "GameWrapper::IsInOnlineGame",
+                                        "CVarManagerWrapper::getCvar",
+                                        "CVarWrapper::getBoolValue",
+                                        "GameWrapper::GetMainSequence",
+                                        "SequenceObjectWrapper::IsNull",
+                                        "SequenceWrapper::GetAllSequenceVariables",
+                                        "SequenceVariableWrapper::IsBool",
+                                        "SequenceVariableWrapper::GetBool"};
+
+std::vector<std::string> gateThen(std::vector<std::string> rest) {
+    std::vector<std::string> out = kGate;
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+const std::vector<std::string> kBall =
+    gateThen({"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull", "ServerWrapper::GetBall",
+              "ActorWrapper::IsNull", "CVarManagerWrapper::getCvar", "CVarWrapper::getFloatValue",
+              "BallWrapper::SetBallGravityScale"});
+const std::vector<std::string> kGoal = gateThen(
+    {"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull", "ServerWrapper::GetTeams",
+     "ArrayWrapper::Count", "CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue"});
+const std::vector<std::string> kNoMainSequence = {
+    "GameWrapper::IsInGame",     "GameWrapper::IsInOnlineGame",  "CVarManagerWrapper::getCvar",
+    "CVarWrapper::getBoolValue", "GameWrapper::GetMainSequence", "SequenceObjectWrapper::IsNull"};
+const std::vector<std::string> kNoGate = {"GameWrapper::GetGameEventAsServer",
+                                          "ActorWrapper::IsNull",
+                                          "ServerWrapper::GetBall",
+                                          "ActorWrapper::IsNull",
+                                          "CVarManagerWrapper::getCvar",
+                                          "CVarWrapper::getFloatValue"};
+
+struct Case {
+    const char* what;
+    const char* event;
+    const std::vector<std::string>* operations;
+    std::size_t position;
+    Swallower expected;
+};
+
+class FaultPosition : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FaultPosition, IsSwallowedOnlyWhereTheContractSays) {
+    const Case& c = GetParam();
+    EXPECT_EQ(host::validate::swallowerAt(c.event, *c.operations, c.position), c.expected)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, FaultPosition,
+    ::testing::Values(
+        Case{"gate step 1", World::kGoalScored, &kGoal, 0, Swallower::None},
+        Case{"gate step 3 lookup", World::kBallSpawned, &kBall, 2, Swallower::None},
+        Case{"gate step 3 value", World::kMatchStarted, &kGoal, 3, Swallower::None},
+        Case{"gate step 4", World::kMatchStarted, &kGoal, 4, Swallower::Gate},
+        Case{"gate step 7", World::kGoalScored, &kGoal, 8, Swallower::Gate},
+        Case{"gate closed by no main sequence", World::kGoalScored, &kNoMainSequence, 5,
+             Swallower::Gate},
+        Case{"ball step 3", World::kBallSpawned, &kBall, 11, Swallower::None},
+        Case{"ball step 4 lookup", World::kBallSpawned, &kBall, 13, Swallower::BallGravity},
+        Case{"ball step 4 set", World::kBallSpawned, &kBall, 15, Swallower::BallGravity},
+        Case{"the same calls in the goal handler", World::kGoalScored, &kBall, 13, Swallower::None},
+        Case{"goal lookup after the gate", World::kGoalScored, &kGoal, 13, Swallower::None},
+        Case{"ball handler without a gate", World::kBallSpawned, &kNoGate, 4, Swallower::None}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+}  // namespace

@@ -1,0 +1,145 @@
+// A small plugin of the loading contract for the validator's tests, built
+// once per flaw (ZQV_FLAW_*); with no flaw it keeps every promise the
+// validator checks. It registers ZanquilPlugin's variables and events so
+// the plugin-specific checks can play their scenarios against it.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "bakkesmod/plugin/pluginexports.h"
+
+namespace BakkesMod::Plugin {
+BakkesModPlugin::BakkesModPlugin() = default;
+BakkesModPlugin::BakkesModPlugin(const BakkesModPlugin&) = default;
+BakkesModPlugin::BakkesModPlugin(BakkesModPlugin&&) noexcept = default;
+BakkesModPlugin& BakkesModPlugin::operator=(const BakkesModPlugin&) = default;
+BakkesModPlugin& BakkesModPlugin::operator=(BakkesModPlugin&&) noexcept = default;
+BakkesModPlugin::~BakkesModPlugin() = default;
+void BakkesModPlugin::onLoad() {}
+void BakkesModPlugin::onUnload() {}
+}  // namespace BakkesMod::Plugin
+
+namespace {
+
+constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
+constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
+constexpr const char* kGoalScored = "Function TAGame.PlayerController_TA.NotifyGoalScored";
+
+class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
+public:
+    void onLoad() override {
+        cvarManager->registerCvar("znq_enable", "0", "Enable zanquil plugin", true, true, 0, true,
+                                  1, true);
+        cvarManager->registerCvar("znq_stateinchat", "0", "Show state info in chat", true, true, 0,
+                                  true, 1, true);
+        cvarManager->registerCvar("znq_scoretowin", "15", "Match score to win", true, true, 1, true,
+                                  50, true);
+        cvarManager->registerCvar("znq_overtime", "0", "Enable overtime", true, true, 0, true, 1,
+                                  true);
+        cvarManager->registerCvar("znq_overtime_resetongoal", "0",
+                                  "Reset players position on overtime goal", true, true, 0, true, 1,
+                                  true);
+        cvarManager->registerCvar("znq_ballgravity", "1", "Change ball gravity", true, false, 0,
+                                  false, 0, true);
+        gameWrapper->HookEventPost(kMatchStarted, [this](std::string) { OnMatchStarted(); });
+        gameWrapper->HookEventPost(kBallSpawned, [this](std::string) { OnBallSpawned(); });
+        gameWrapper->HookEventWithCallerPost<PlayerControllerWrapper>(
+            kGoalScored, [this](PlayerControllerWrapper, void*, std::string) { OnGoalScored(); });
+#if defined(ZQV_FLAW_THROW_ON_LOAD)
+        throw 42;  // no std::exception, and after the hooks are in
+#endif
+    }
+
+    void onUnload() override {
+        gameWrapper->UnhookEventPost(kMatchStarted);
+        gameWrapper->UnhookEventPost(kBallSpawned);
+#if !defined(ZQV_FLAW_HOOK_LEFT)
+        gameWrapper->UnhookEventPost(kGoalScored);
+#endif
+    }
+
+private:
+    void OnMatchStarted() {
+        (void)gameWrapper->GetGameEventAsServer().IsNull();
+    }
+
+    void OnBallSpawned() {
+        ServerWrapper server = gameWrapper->GetGameEventAsServer();
+        if (server.IsNull()) return;
+        (void)server.GetBall().IsNull();
+    }
+
+    void OnGoalScored() {
+#if defined(ZQV_FLAW_CRASH)
+        std::abort();
+#endif
+#if defined(ZQV_FLAW_SWALLOW)
+        try {
+            Referee();
+        } catch (...) {
+        }
+#else
+        Referee();
+#endif
+    }
+
+    void Referee() {
+        ServerWrapper server = gameWrapper->GetGameEventAsServer();
+        if (server.IsNull()) return;
+#if defined(ZQV_FLAW_WRAPPER_LEAK)
+        kept_.push_back(server);
+#endif
+        ArrayWrapper<TeamWrapper> teams = server.GetTeams();
+        if (teams.Count() > 1) (void)teams.Get(0).GetScore();
+    }
+
+    std::vector<ServerWrapper> kept_;
+};
+
+std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> pluginInstance;
+
+}  // namespace
+
+extern "C" {
+
+PLUGIN_API std::uintptr_t getPlugin() {
+    if (!pluginInstance) pluginInstance = std::make_shared<FlawedPlugin>();
+    return reinterpret_cast<std::uintptr_t>(&pluginInstance);
+}
+
+PLUGIN_API void deleteMe() {
+    pluginInstance.reset();
+}
+
+#if defined(ZQV_FLAW_SLOT_MISMATCH)
+void otherDeleteMe() {
+    pluginInstance.reset();
+}
+#endif
+
+PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
+#if defined(ZQV_FLAW_WRONG_VERSION)
+    94,
+#else
+    BakkesMod::Plugin::kInterfaceVersion,
+#endif
+    "tests/validate/modules/flawed_plugin.cpp",
+#if defined(ZQV_FLAW_EMPTY_NAME)
+    "",
+#else
+    "FlawedPlugin",
+#endif
+    "Flawed Plugin",
+    "0.0.0.1",
+    BakkesMod::Plugin::kPluginType,
+    &getPlugin,
+#if defined(ZQV_FLAW_SLOT_MISMATCH)
+    &otherDeleteMe,
+#else
+    &deleteMe,
+#endif
+};
+
+}  // extern "C"

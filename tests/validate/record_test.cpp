@@ -1,0 +1,62 @@
+// The host refuses a module whose record is wrong, and a failed load leaves
+// nothing behind: no hook, no wrapper, no module in the process.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
+#include "player.h"
+#include "plugin_loader.h"
+#include "world.h"
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    const char* path;
+    const char* says;
+};
+
+class RefusedModule : public ::testing::TestWithParam<Refusal> {};
+
+bool resident(const char* path) {
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+#endif
+}
+
+TEST_P(RefusedModule, IsNotLoadedAndLeavesNothingBehind) {
+    const Refusal& r = GetParam();
+    host::World world;
+    host::Player player(world, r.path);
+    try {
+        player.load();
+        FAIL() << "the module was loaded";
+    } catch (const host::LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(world.hooks().empty());
+    EXPECT_EQ(world.liveWrappers(), 0);
+    EXPECT_FALSE(resident(r.path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, RefusedModule,
+    ::testing::Values(
+        Refusal{"wrong_version", FLAWED_WRONG_VERSION, "interface version 94"},
+        Refusal{"empty_name", FLAWED_EMPTY_NAME, "the 'exports' record's class name is empty"},
+        Refusal{"slot_mismatch", FLAWED_SLOT_MISMATCH,
+                "the 'exports' record's deleteMe slot is not the exported 'deleteMe'"},
+        Refusal{"throw_on_load", FLAWED_THROW_ON_LOAD,
+                "onLoad failed: an exception that is no std::exception"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
