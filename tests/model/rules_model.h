@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console_model.h"
+#include "scenario.h"
+#include "world.h"
+
+// The rule set as a plain state machine, written from the rules alone and
+// not from the module: the match state, the gate's inputs, the settings and
+// the scores, and for each scenario command the lines the world must receive
+// (with tracing on), in order.
+namespace model {
+
+// The line written for a command the host refuses (a scenario error).
+inline constexpr const char* kRefused = "host: command refused";
+
+class RulesModel {
+public:
+    // The world as the host sets it up with the module loaded: a local game
+    // on a marked map, one player, a server with both sides at 0 : 0 and no
+    // ball spawned yet.
+    RulesModel() = default;
+
+    // Plays one command; gives every line the world must receive for it.
+    std::vector<std::string> apply(const host::Command& c);
+
+    int score(int side) const { return score_[side]; }
+    host::Phase phase() const { return phase_; }
+
+private:
+    struct Fault {
+        std::string operation;
+        int remaining;
+    };
+    // An injected fault thrown by a host operation.
+    struct Injected {
+        std::string operation;
+    };
+
+    // --- the host operations the plugin calls: trace, fault, effect
+    void call(const char* operation);
+    bool cvarBool(const char* name);
+    int cvarInt(const char* name);
+    float cvarFloat(const char* name);
+    void log(const std::string& text);
+    void chat(const std::string& message);
+    bool serverIsNull();
+    void setScore(int side, int value);
+    void endGame();
+
+    // --- events as the host fires them, and the plugin's handlers
+    void fire(const char* event, void (RulesModel::*handler)());
+    bool isInactive();
+    void onMatchStarted();
+    void onBallSpawned();
+    void onGoalScored();
+    void regularEnd();
+    void overtimeEnd(int s0, int s1);
+
+    // the world
+    bool inGame_ = true, online_ = false, serverExists_ = true, ballExists_ = true;
+    bool ballSpawned_ = false;
+    int teamCount_ = 2, players_ = 1;
+    int score_[2] = {0, 0};
+    host::Phase phase_ = host::Phase::Playing;
+    bool hasSequence_ = true;
+    std::map<std::string, std::variant<bool, int, std::string>> sequence_{
+        {"GameInfo_Pirravel", true}};
+    ConsoleModel console_;
+    std::vector<Fault> faults_;
+
+    // the plugin
+    bool inOvertime_ = false, gameEnded_ = false;
+    static constexpr int kOvertimeGoalDifference = 2;
+
+    std::vector<std::string> out_;
+};
+
+}  // namespace model
