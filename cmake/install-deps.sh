@@ -5,6 +5,7 @@ set -euo pipefail
 
 declare -A groups=(
   [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev"
+  [memcheck]="valgrind"
 )
 
 wanted=()
