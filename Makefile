@@ -1,5 +1,5 @@
 # The front door: every target installs what it needs first.
-.PHONY: all deps demo test sanitize clean
+.PHONY: all deps demo test sanitize fuzz clean
 
 all: deps
 	cmake --preset default
@@ -26,6 +26,19 @@ sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j4
 	UBSAN_OPTIONS=print_stacktrace=1 $(SANITIZE_DIR)/bin/zanquil-host validate \
 		--load-time-limit $(SANITIZE_LOAD_MS)
+
+# The module against the reference model under libFuzzer, in a clang tree of
+# its own, from the committed corpus; new inputs are kept in the tree's corpus.
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS := 60
+fuzz:
+	@cmake/install-deps.sh linux fuzz
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DZANQUIL_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_DIR) --target zanquil_fuzz
+	mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/bin/zanquil_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ \
+		$(FUZZ_DIR)/corpus fuzz/corpus
 
 clean:
 	rm -rf build

@@ -6,6 +6,8 @@ set -euo pipefail
 declare -A groups=(
   [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev"
   [memcheck]="valgrind"
+  [fuzz]="clang libclang-rt-14-dev"
+  [bench]="libbenchmark-dev"
 )
 
 wanted=()
