@@ -1,5 +1,5 @@
 # The front door: every target installs what it needs first.
-.PHONY: all deps demo test sanitize fuzz clean
+.PHONY: all deps demo test sanitize fuzz bench windows windows-test clean
 
 all: deps
 	cmake --preset default
@@ -14,6 +14,19 @@ demo: all
 test: all
 	ctest --preset default
 	$(MAKE) sanitize
+	$(MAKE) windows-test
+
+# The shipped Windows module with pluginsdk.dll and zanquil-host.exe,
+# cross-built with mingw-w64 into build/windows/bin/.
+windows:
+	@cmake/install-deps.sh windows
+	cmake --preset windows
+	cmake --build --preset windows
+
+# The Windows files under Wine: their exports and imports, the version
+# resource, and the golden suite through zanquil-host.exe and the DLL.
+windows-test: windows
+	ctest --preset windows
 
 # The module, host and tests again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a tree of their own; any report fails.
@@ -39,6 +52,18 @@ fuzz:
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/bin/zanquil_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_DIR)/ \
 		$(FUZZ_DIR)/corpus fuzz/corpus
+
+# Handler benchmarks, plugin against floor, optimised in a tree of their own;
+# Google Benchmark's JSON goes to build/bench.json.
+BENCH_DIR := build/bench
+bench:
+	@cmake/install-deps.sh linux bench
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZANQUIL_BENCH=ON \
+		-DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) --target zanquil_bench
+	$(BENCH_DIR)/bin/zanquil_bench --benchmark_repetitions=5 \
+		--benchmark_enable_random_interleaving=true \
+		--benchmark_out=build/bench.json --benchmark_out_format=json
 
 clean:
 	rm -rf build

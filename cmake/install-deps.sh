@@ -5,6 +5,8 @@ set -euo pipefail
 
 declare -A groups=(
   [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev"
+  # The cross build takes {fmt} and CLI11 headers from the build machine.
+  [windows]="cmake ninja-build libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
   [memcheck]="valgrind"
   [fuzz]="clang libclang-rt-14-dev"
   [bench]="libbenchmark-dev"

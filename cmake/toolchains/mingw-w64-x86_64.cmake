@@ -31,12 +31,13 @@ endforeach()
 
 # Tests run the programs under Wine, in a prefix of the build tree's own
 # (never the user's home), with Wine's debug chatter off and without the
-# prompts for its browser and .NET add-ons.
+# prompts for its browser and .NET add-ons. ZANQUIL_WINE_ENV is that
+# environment, for the tests' other Wine tools.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(ZANQUIL_WINE NAMES wine wine64)
   if(ZANQUIL_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-        ${ZANQUIL_WINE})
+    set(ZANQUIL_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+                         WINEDLLOVERRIDES=mscoree,mshtml=)
+    set(CMAKE_CROSSCOMPILING_EMULATOR env ${ZANQUIL_WINE_ENV} ${ZANQUIL_WINE})
   endif()
 endif()
