@@ -1,5 +1,5 @@
 # The front door: every target installs what it needs first.
-.PHONY: all deps demo test sanitize fuzz bench windows windows-test clean
+.PHONY: all deps demo test sanitize fuzz bench windows windows-test windows-reproducible clean
 
 all: deps
 	cmake --preset default
@@ -27,6 +27,23 @@ windows:
 # resource, and the golden suite through zanquil-host.exe and the DLL.
 windows-test: windows
 	ctest --preset windows
+
+# Two builds of the Windows files from different folders give the same bytes.
+REPRO_DIR := build/windows-repro
+windows-reproducible:
+	@cmake/install-deps.sh windows
+	rm -rf $(REPRO_DIR)
+	set -e; for tree in one other/tree; do \
+		mkdir -p $(REPRO_DIR)/$$tree/src; \
+		tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C $(REPRO_DIR)/$$tree/src; \
+		cmake -S $(REPRO_DIR)/$$tree/src -B $(REPRO_DIR)/$$tree/build -G Ninja -DBUILD_TESTING=OFF \
+			--toolchain $(CURDIR)/cmake/toolchains/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release; \
+		cmake --build $(REPRO_DIR)/$$tree/build --target ZanquilPlugin zanquil-host; \
+	done; \
+	for file in ZanquilPlugin.dll pluginsdk.dll zanquil-host.exe; do \
+		cmp $(REPRO_DIR)/one/build/bin/$$file $(REPRO_DIR)/other/tree/build/bin/$$file; \
+		echo "$$file: the same bytes from both folders"; \
+	done
 
 # The module, host and tests again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a tree of their own; any report fails.
