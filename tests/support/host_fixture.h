@@ -1,8 +1,11 @@
 #pragma once
 
-#include <optional>
+#include <algorithm>
+#include <cstddef>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,27 +15,30 @@
 #include "world.h"
 
 // A world with the shipped module loaded by the host's load sequence, every
-// line it writes (trace lines included) captured in order.
-class HostFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
+// line it writes (trace lines included) captured in order. Several can live
+// side by side, so a test may start afresh as often as it likes.
+class HostSession {
+public:
+    explicit HostSession(bool tracing = true) {
         world.setSink([this](const std::string& line) { lines.push_back(line); });
-        world.setTracing(true);
+        world.setTracing(tracing);
         player.load();
         lines.clear();
     }
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
 
     // Plays scenario text; lines it wrote are in `lines`.
-    void play(const std::string& text) {
+    void play(const std::string& text, bool echo = false) {
         std::istringstream in(text);
-        player.play(host::parseScenario(in, "test"), false);
+        player.play(host::parseScenario(in, "test"), echo);
     }
 
     // The lines written since the last call, then forgets them.
     std::vector<std::string> take(bool withTrace = true) {
         std::vector<std::string> out;
         for (auto& line : lines)
-            if (withTrace || line.rfind("trace: ", 0) != 0) out.push_back(std::move(line));
+            if (withTrace || !isTrace(line)) out.push_back(std::move(line));
         lines.clear();
         return out;
     }
@@ -44,7 +50,82 @@ protected:
         return take(false);
     }
 
+    // Plays the text and gives the host operations the plugin called, in
+    // order ("Class::operation"), and nothing else.
+    std::vector<std::string> calls(const std::string& text) {
+        lines.clear();
+        play(text);
+        std::vector<std::string> out;
+        for (const auto& line : lines)
+            if (isTrace(line)) out.push_back(line.substr(kTracePrefix.size()));
+        lines.clear();
+        return out;
+    }
+
+    // Plays the text and gives every line it wrote, trace lines included.
+    std::vector<std::string> everything(const std::string& text) {
+        lines.clear();
+        play(text);
+        return take(true);
+    }
+
+    static bool isTrace(const std::string& line) { return line.rfind(kTracePrefix, 0) == 0; }
+
+    static constexpr std::string_view kTracePrefix = "trace: ";
+
     host::World world;
     std::vector<std::string> lines;
     host::Player player{world, ZANQUIL_MODULE_PATH};
 };
+
+class HostFixture : public ::testing::Test, public HostSession {};
+
+// The "host:" line of an exception that left the handler of an event.
+inline std::string hostException(const std::string& event, const std::string& operation) {
+    return "host: exception in hook \"" + event + "\": injected fault in " + operation;
+}
+
+// Sequences of host calls, glued together.
+using Calls = std::vector<std::string>;
+
+inline Calls operator+(Calls a, const Calls& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The first n calls of a sequence.
+inline Calls firstCalls(const Calls& calls, std::size_t n) {
+    return Calls(calls.begin(),
+                 calls.begin() + static_cast<std::ptrdiff_t>(std::min(n, calls.size())));
+}
+
+// The activation gate's calls, step by step (Part 2.1). Each step's calls
+// are made only when every step before has passed.
+namespace gate {
+inline const Calls kInGame = {"GameWrapper::IsInGame"};
+inline const Calls kOnline = {"GameWrapper::IsInOnlineGame"};
+inline const Calls kEnabled = {"CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
+inline const Calls kSequence = {"GameWrapper::GetMainSequence", "SequenceObjectWrapper::IsNull"};
+inline const Calls kTable = {"SequenceWrapper::GetAllSequenceVariables"};
+inline const Calls kIsBool = {"SequenceVariableWrapper::IsBool"};
+inline const Calls kGetBool = {"SequenceVariableWrapper::GetBool"};
+// Every step, as when the gate opens.
+inline const Calls kAll = kInGame + kOnline + kEnabled + kSequence + kTable + kIsBool + kGetBool;
+}  // namespace gate
+
+// The three hooked events, as the scenario language fires them.
+struct EventProbe {
+    const char* name;     // for test names
+    const char* command;  // the scenario command that fires it once
+    const char* event;    // the host's event name
+};
+
+inline const EventProbe kEventProbes[] = {
+    {"MatchStarted", "start", host::World::kMatchStarted},
+    {"BallSpawned", "spawn", host::World::kBallSpawned},
+    {"GoalScored", "notify", host::World::kGoalScored},
+};
+
+inline std::ostream& operator<<(std::ostream& os, const EventProbe& p) {
+    return os << p.name;
+}

@@ -1,0 +1,147 @@
+// Part 1.3: the six console variables, their registration, defaults and
+// bounds, and reads made afresh at every event.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Cvars = HostFixture;
+
+}  // namespace
+
+TEST_F(Cvars, TheSixAreRegisteredInOrderWithTheArgumentsOfPart13) {
+    const std::vector<host::CvarRegistration> expected = {
+        {"znq_enable", "0", "Enable zanquil plugin", true, true, 0.0f, true, 1.0f, true},
+        {"znq_stateinchat", "0", "Show state info in chat", true, true, 0.0f, true, 1.0f, true},
+        {"znq_scoretowin", "15", "Match score to win", true, true, 1.0f, true, 50.0f, true},
+        {"znq_overtime", "0", "Enable overtime", true, true, 0.0f, true, 1.0f, true},
+        {"znq_overtime_resetongoal", "0", "Reset players position on overtime goal", true, true,
+         0.0f, true, 1.0f, true},
+        {"znq_ballgravity", "1", "Change ball gravity", true, false, 0.0f, false, 0.0f, true},
+    };
+    EXPECT_EQ(world.registrations(), expected);
+}
+
+TEST_F(Cvars, NeverSetTheyHoldTheirDefaults) {
+    const std::pair<const char*, const char*> defaults[] = {
+        {"znq_enable", "0"},   {"znq_stateinchat", "0"},          {"znq_scoretowin", "15"},
+        {"znq_overtime", "0"}, {"znq_overtime_resetongoal", "0"}, {"znq_ballgravity", "1"},
+    };
+    for (const auto& [name, value] : defaults) {
+        const host::ConsoleVariable* cvar = world.findCvar(name);
+        ASSERT_NE(cvar, nullptr) << name;
+        EXPECT_EQ(cvar->value, value) << name;
+    }
+}
+
+TEST_F(Cvars, ThePluginReadsTheDefaults) {
+    // znq_enable false: the gate closes at its third step.
+    EXPECT_EQ(calls("spawn"), gate::kInGame + gate::kOnline + gate::kEnabled);
+    play("set znq_enable 1");
+    // znq_ballgravity 1.
+    EXPECT_EQ(effects("spawn"), Lines{"game: ball gravity 1"});
+    // znq_stateinchat false: no announcement.
+    EXPECT_EQ(effects("start"), Lines{});
+    // znq_scoretowin 15 and znq_overtime false: a tie at 15 is an end.
+    EXPECT_EQ(effects("score 14 14\nnotify"), Lines{});
+    EXPECT_EQ(effects("score 15 15\nnotify"), (Lines{"console: Ending game", "game: EndGame"}));
+    // znq_overtime_resetongoal false: overtime starts without the game's own.
+    EXPECT_EQ(effects("start\nset znq_overtime 1\nscore 15 15\nnotify"),
+              (Lines{"console: Starting overtime", "chat: Zanquil Plugin: Starting overtime"}));
+}
+
+// --- bounds, applied by the host
+
+struct Bound {
+    const char* name;
+    const char* given;
+    const char* held;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bound& b) {
+    return os << b.name << " " << b.given << " -> " << b.held;
+}
+
+class CvarBounds : public HostFixture, public ::testing::WithParamInterface<Bound> {};
+
+TEST_P(CvarBounds, TheHostHoldsTheValueWithinTheBounds) {
+    const Bound& b = GetParam();
+    play(std::string("set ") + b.name + " " + b.given);
+    ASSERT_NE(world.findCvar(b.name), nullptr);
+    EXPECT_EQ(world.findCvar(b.name)->value, b.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Part13, CvarBounds,
+    ::testing::Values(Bound{"znq_scoretowin", "20", "20"}, Bound{"znq_scoretowin", "1", "1"},
+                      Bound{"znq_scoretowin", "50", "50"}, Bound{"znq_scoretowin", "0", "1"},
+                      Bound{"znq_scoretowin", "-7", "1"}, Bound{"znq_scoretowin", "51", "50"},
+                      Bound{"znq_scoretowin", "1000", "50"}, Bound{"znq_enable", "1", "1"},
+                      Bound{"znq_enable", "2", "1"}, Bound{"znq_enable", "-1", "0"},
+                      Bound{"znq_stateinchat", "5", "1"}, Bound{"znq_overtime", "3", "1"},
+                      Bound{"znq_overtime_resetongoal", "-2", "0"},
+                      // No bounds: the text as given.
+                      Bound{"znq_ballgravity", "-3", "-3"},
+                      Bound{"znq_ballgravity", "1000", "1000"}, Bound{"znq_ballgravity", "0", "0"},
+                      Bound{"znq_ballgravity", "0.25", "0.25"}));
+
+TEST_F(Cvars, TheScoreToWinIsReadWithinItsBounds) {
+    play("set znq_enable 1\nset znq_stateinchat 1");
+    EXPECT_EQ(effects("set znq_scoretowin 99\nstart"),
+              (Lines{"chat: Zanquil Plugin: Goals to win: 50",
+                     "chat: Zanquil Plugin: Overtime: disabled"}));
+    EXPECT_EQ(effects("set znq_scoretowin 0\nstart"),
+              (Lines{"chat: Zanquil Plugin: Goals to win: 1",
+                     "chat: Zanquil Plugin: Overtime: disabled"}));
+}
+
+TEST_F(Cvars, ABoundedVariableRefusesAValueThatIsNoNumber) {
+    for (const char* value : {"many", "nan", "12abc", ""}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(world.setCvar("znq_scoretowin", value), host::HostError);
+        EXPECT_EQ(world.findCvar("znq_scoretowin")->value, "15");
+    }
+}
+
+TEST_F(Cvars, AnUnregisteredNameCannotBeSet) {
+    EXPECT_THROW(world.setCvar("znq_nothing", "1"), host::HostError);
+    EXPECT_THROW(play("set znq_nothing 1"), host::ScenarioError);
+}
+
+// --- read afresh
+
+TEST_F(Cvars, AScoreToWinChangedBetweenTwoGoalsIsUsedForTheSecond) {
+    play("set znq_enable 1");
+    EXPECT_EQ(effects("score 10 0\nnotify"), Lines{});
+    EXPECT_EQ(effects("set znq_scoretowin 10\nnotify"),
+              (Lines{"console: Ending game", "game: EndGame"}));
+}
+
+TEST_F(Cvars, AnOvertimeSettingChangedBetweenTwoGoalsIsUsedForTheSecond) {
+    play("set znq_enable 1\nset znq_overtime 1");
+    EXPECT_EQ(effects("score 15 14\nnotify"), Lines{});  // lead 1
+    EXPECT_EQ(effects("set znq_overtime 0\nnotify"),
+              (Lines{"console: Ending game", "game: EndGame"}));
+}
+
+TEST_F(Cvars, EachReadLooksTheVariableUpAgain) {
+    play("set znq_enable 1");
+    const Calls calls1 = calls("spawn");
+    EXPECT_EQ(calls("spawn"), calls1);
+    // One lookup for the gate, one for the scale.
+    EXPECT_EQ(std::count(calls1.begin(), calls1.end(), "CVarManagerWrapper::getCvar"), 2);
+}
+
+TEST_F(Cvars, ALoadAfterAnUnloadRegistersAgainAndTheHostKeepsTheValues) {
+    play("set znq_scoretowin 7\nset znq_ballgravity 0.5\nunload\nload");
+    EXPECT_EQ(world.registrations().size(), 12u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(world.registrations()[i], world.registrations()[i + 6]);
+    EXPECT_EQ(world.findCvar("znq_scoretowin")->value, "7");
+    EXPECT_EQ(effects("set znq_enable 1\nspawn"), Lines{"game: ball gravity 0.5"});
+}

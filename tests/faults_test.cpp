@@ -1,0 +1,161 @@
+// Fault injection over whole paths: for each path through a handler, the
+// clean run's host calls are taken, then each call in turn is made to throw,
+// in a fresh world. Whatever happens, the run stops at the failing call; the
+// exception reaches the host except where Part 2.1 (gate steps 4 to 7) or
+// Part 2.3 (reading and applying the scale) catch it; and every wrapper the
+// plugin obtained has been released.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct FaultPath {
+    const char* name;
+    const char* setup;    // played first, with no fault
+    const char* command;  // the event under test
+    const char* event;
+    // Whether a fault in the call at this position of the clean run's calls
+    // is caught inside the plugin.
+    bool (*guarded)(std::size_t position, const Calls& calls);
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultPath& p) {
+    return os << p.name;
+}
+
+// Steps 4 to 7 of the gate, which comes first in every path that opens it.
+bool gateGuard(std::size_t position, const Calls&) {
+    const std::size_t stepsOneToThree =
+        gate::kInGame.size() + gate::kOnline.size() + gate::kEnabled.size();
+    return position >= stepsOneToThree && position < gate::kAll.size();
+}
+
+// And the ball handler's last three calls: the lookup, the read, the set.
+bool ballGuard(std::size_t position, const Calls& calls) {
+    return gateGuard(position, calls) || position + 3 >= calls.size();
+}
+
+const FaultPath kPaths[] = {
+    {"Announcement", "set znq_enable 1\nset znq_stateinchat 1\nset znq_overtime 1", "start",
+     host::World::kMatchStarted, gateGuard},
+    {"SilentMatchStart", "set znq_enable 1", "start", host::World::kMatchStarted, gateGuard},
+    {"BallSpawn", "set znq_enable 1\nset znq_ballgravity 0.5", "spawn", host::World::kBallSpawned,
+     ballGuard},
+    {"PlayGoesOn", "set znq_enable 1\nscore 14 14", "notify", host::World::kGoalScored, gateGuard},
+    {"RegularEnd", "set znq_enable 1\nscore 15 14", "notify", host::World::kGoalScored, gateGuard},
+    {"RegularEndWithOvertime", "set znq_enable 1\nset znq_overtime 1\nscore 16 14", "notify",
+     host::World::kGoalScored, gateGuard},
+    {"OvertimeStart",
+     "set znq_enable 1\nset znq_overtime 1\nset znq_overtime_resetongoal 1\nscore 15 15", "notify",
+     host::World::kGoalScored, gateGuard},
+    {"OvertimeEnd", "set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nscore 15 17",
+     "notify", host::World::kGoalScored, gateGuard},
+    {"Ended", "set znq_enable 1\nscore 15 14\nnotify", "notify", host::World::kGoalScored,
+     gateGuard},
+    {"FewerThanTwoTeams", "set znq_enable 1\nteams 1\nscore 15 0", "notify",
+     host::World::kGoalScored, gateGuard},
+    {"NoServer", "set znq_enable 1\nserver off", "notify", host::World::kGoalScored, gateGuard},
+    {"NoBall", "set znq_enable 1\nball off", "spawn", host::World::kBallSpawned, gateGuard},
+    {"DisabledGate", "", "notify", host::World::kGoalScored, gateGuard},
+    {"UnmarkedMap", "set znq_enable 1\nmap unmarked", "start", host::World::kMatchStarted,
+     gateGuard},
+};
+
+class FaultAtEveryCall : public ::testing::TestWithParam<FaultPath> {};
+
+}  // namespace
+
+TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWrapper) {
+    const FaultPath& path = GetParam();
+
+    // The clean run.
+    Lines clean;
+    Calls cleanCalls;
+    {
+        HostSession session;
+        session.play(path.setup);
+        session.take();
+        clean = session.everything(path.command);
+        for (const auto& line : clean)
+            if (HostSession::isTrace(line))
+                cleanCalls.push_back(line.substr(HostSession::kTracePrefix.size()));
+        ASSERT_EQ(session.world.liveWrappers(), 0);
+    }
+    ASSERT_FALSE(cleanCalls.empty());
+
+    for (std::size_t k = 0; k < cleanCalls.size(); ++k) {
+        const std::string& operation = cleanCalls[k];
+        const auto nth = std::count(cleanCalls.begin(),
+                                    cleanCalls.begin() + static_cast<long>(k) + 1, operation);
+        SCOPED_TRACE("fault in call " + std::to_string(k + 1) + ", " + operation + " " +
+                     std::to_string(nth));
+
+        HostSession session;
+        session.play(path.setup);
+        session.take();
+        session.play("fail " + operation + " " + std::to_string(nth) + "\n" + path.command);
+        const Lines got = session.take();
+
+        // Everything of the clean run up to the failing call's trace line.
+        Lines expected;
+        std::size_t seen = 0;
+        for (const auto& line : clean) {
+            expected.push_back(line);
+            if (HostSession::isTrace(line) && seen++ == k) break;
+        }
+        if (!path.guarded(k, cleanCalls)) expected.push_back(hostException(path.event, operation));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(session.world.liveWrappers(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FaultAtEveryCall, ::testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using Faults = HostFixture;
+
+TEST_F(Faults, AFaultIsSpentOnceItHasFired) {
+    play("set znq_enable 1\nfail BallWrapper::SetBallGravityScale\nspawn");
+    take();
+    EXPECT_EQ(effects("spawn\nspawn"), (Lines{"game: ball gravity 1", "game: ball gravity 1"}));
+}
+
+TEST_F(Faults, TheNthCallFromNowOnThrows) {
+    play("set znq_enable 1\nfail GameWrapper::IsInGame 3");
+    EXPECT_EQ(effects("spawn\nspawn\nspawn\nspawn"),
+              (Lines{"game: ball gravity 1", "game: ball gravity 1",
+                     hostException(host::World::kBallSpawned, "GameWrapper::IsInGame"),
+                     "game: ball gravity 1"}));
+}
+
+TEST_F(Faults, FaultsOnOneOperationCountEachCall) {
+    play("set znq_enable 1\nfail GameWrapper::IsInGame 1\nfail GameWrapper::IsInGame 2");
+    const std::string fault = hostException(host::World::kBallSpawned, "GameWrapper::IsInGame");
+    EXPECT_EQ(effects("spawn\nspawn\nspawn"), (Lines{fault, fault, "game: ball gravity 1"}));
+    play("fail GameWrapper::IsInGame 2\nfail GameWrapper::IsInGame 1");
+    EXPECT_EQ(effects("spawn\nspawn\nspawn"), (Lines{fault, fault, "game: ball gravity 1"}));
+    play("fail GameWrapper::IsInGame 2\nfail GameWrapper::IsInGame 2");
+    EXPECT_EQ(effects("spawn\nspawn\nspawn"),
+              (Lines{"game: ball gravity 1", fault, "game: ball gravity 1"}));
+}
+
+TEST_F(Faults, OnlyHostOperationsCanBeMadeToFail) {
+    EXPECT_THROW(world.injectFault("GameWrapper::Nothing"), host::HostError);
+    EXPECT_THROW(world.injectFault("GameWrapper::IsInGame", 0), host::HostError);
+    for (const char* operation : host::World::operations())
+        EXPECT_NO_THROW(world.injectFault(operation));
+    world.clearFaults();
+}
+
+TEST_F(Faults, TheFaultOfAnOperationThePluginNeverCallsNeverFires) {
+    play("set znq_enable 1\nfail ServerWrapper::StartOvertime");
+    EXPECT_EQ(effects("start\nspawn\nscore 15 0\nnotify"),
+              (Lines{"game: ball gravity 1", "console: Ending game", "game: EndGame"}));
+}

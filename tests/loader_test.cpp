@@ -1,0 +1,98 @@
+// The host's loader: it opens the module file, reads `exports` and refuses
+// the module unless the interface version is 95 and the plugin type 1. A
+// refused load names the file and the reason and leaves nothing behind.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dynamic_library.h"
+#include "plugin_loader.h"
+#include "world.h"
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    const char* path;
+    const char* reason;  // what follows "PATH: "
+    bool exact;          // or only its beginning, the rest the system's words
+};
+
+std::ostream& operator<<(std::ostream& os, const Refusal& r) {
+    return os << r.name;
+}
+
+const Refusal kRefusals[] = {
+    {"MissingFile", MISSING_MODULE_PATH, "no such module file", true},
+    {"NotASharedLibrary", NOT_A_MODULE_PATH, "not a loadable module: ", false},
+    {"NoExports", FAKE_NO_EXPORTS_PATH, "no 'exports' record", true},
+    {"InterfaceVersion94", FAKE_VERSION_94_PATH, "interface version 94, expected 95", true},
+    {"PluginType2", FAKE_TYPE_2_PATH, "plugin type 2, expected 1", true},
+};
+
+class LoaderRefuses : public ::testing::TestWithParam<Refusal> {};
+
+}  // namespace
+
+TEST_P(LoaderRefuses, NamingTheFileAndTheReasonLeavingNothingBehind) {
+    const Refusal& r = GetParam();
+    host::World world;
+    std::vector<std::string> lines;
+    world.setSink([&](const std::string& line) { lines.push_back(line); });
+    world.setTracing(true);
+    try {
+        host::LoadedPlugin plugin(world, r.path);
+        ADD_FAILURE() << "loaded";
+    } catch (const host::LoadError& e) {
+        const std::string what = e.what();
+        const std::string expected = std::string(r.path) + ": " + r.reason;
+        if (r.exact) {
+            EXPECT_EQ(what, expected);
+        } else {
+            EXPECT_TRUE(what.starts_with(expected)) << what;
+            EXPECT_GT(what.size(), expected.size()) << what;
+        }
+        EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
+    }
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(world.registrations().empty());
+    EXPECT_TRUE(world.hooks().empty());
+    EXPECT_EQ(world.liveWrappers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderRefuses, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Loader, TheFakeModulesOpenAsLibraries) {
+    // So the refusals above are the record's, not the file's.
+    for (const char* path : {FAKE_NO_EXPORTS_PATH, FAKE_VERSION_94_PATH, FAKE_TYPE_2_PATH}) {
+        SCOPED_TRACE(path);
+        host::DynamicLibrary library(path);
+        EXPECT_TRUE(library.isOpen());
+        EXPECT_NE(library.symbol("getPlugin"), nullptr);
+    }
+    EXPECT_EQ(host::DynamicLibrary(FAKE_NO_EXPORTS_PATH).symbol("exports"), nullptr);
+}
+
+TEST(Loader, ReadRecordChecksAnOpenLibrary) {
+    host::DynamicLibrary version94(FAKE_VERSION_94_PATH);
+    EXPECT_THROW(host::readRecord(version94), host::LoadError);
+    host::DynamicLibrary shipped(ZANQUIL_MODULE_PATH);
+    const auto& record = host::readRecord(shipped);
+    EXPECT_EQ(record.apiBuildVersion, 95u);
+    EXPECT_EQ(record.pluginType, 1u);
+}
+
+TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
+    host::World world;
+    host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+    EXPECT_TRUE(plugin.loaded());
+    EXPECT_EQ(world.registrations().size(), 6u);
+    EXPECT_EQ(world.hooks().size(), 3u);
+    EXPECT_EQ(world.liveWrappers(), 0);
+    plugin.unload();
+    EXPECT_FALSE(plugin.loaded());
+    EXPECT_TRUE(world.hooks().empty());
+    EXPECT_EQ(world.registrations().size(), 6u);  // the host keeps them
+}

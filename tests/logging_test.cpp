@@ -1,0 +1,94 @@
+// Part 1.4: Log, the module-wide console logger, on its own. The test
+// defines the globalCvarManager it writes through, onto a simulated host.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "logging.h"
+#include "world.h"
+
+std::shared_ptr<CVarManagerWrapper> globalCvarManager;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.setSink([this](const std::string& line) { lines.push_back(line); });
+        world.setTracing(true);
+        globalCvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
+    }
+    void TearDown() override { globalCvarManager.reset(); }
+
+    host::World world;
+    Lines lines;
+};
+
+}  // namespace
+
+TEST_F(LogTest, EndingGameWritesExactlyThatLine) {
+    Log("Ending game");
+    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Ending game"}));
+}
+
+TEST_F(LogTest, EachCallWritesOneLine) {
+    Log("Starting overtime");
+    Log("Ending game after overtime");
+    Log("");
+    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Starting overtime",
+                            "trace: CVarManagerWrapper::log", "console: Ending game after overtime",
+                            "trace: CVarManagerWrapper::log", "console: "}));
+}
+
+TEST_F(LogTest, ArgumentsAreFormattedIntoTheText) {
+    Log("Score {}:{}", 17, 15);
+    Log("{} goals", std::string("two"));
+    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Score 17:15",
+                            "trace: CVarManagerWrapper::log", "console: two goals"}));
+}
+
+struct Braces {
+    const char* format;
+    const char* written;
+};
+
+class LogBraces : public LogTest, public ::testing::WithParamInterface<Braces> {};
+
+TEST_P(LogBraces, ADoubledBraceWritesOne) {
+    const std::string format = GetParam().format;  // given at run time
+    Log(format);
+    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", GetParam().written}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Part14, LogBraces,
+                         ::testing::Values(Braces{"{{", "console: {"}, Braces{"}}", "console: }"},
+                                           Braces{"{{}}", "console: {}"},
+                                           Braces{"a {{b}} c", "console: a {b} c"},
+                                           Braces{"{{{{", "console: {{"}));
+
+class LogLoneBrace : public LogTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LogLoneBrace, ThrowsFormatErrorAndWritesNothing) {
+    const std::string format = GetParam();  // given at run time
+    EXPECT_THROW(Log(format), fmt::format_error);
+    EXPECT_TRUE(lines.empty());  // the host was not even called
+}
+
+INSTANTIATE_TEST_SUITE_P(Part14, LogLoneBrace,
+                         ::testing::Values("{", "}", "a { b", "Ending game}", "{Ending game", "}{",
+                                           "{{}"));
+
+TEST_F(LogTest, AFailureOfTheHostPassesOut) {
+    world.injectFault("CVarManagerWrapper::log");
+    EXPECT_THROW(Log("Ending game"), std::runtime_error);
+    EXPECT_EQ(lines, Lines{"trace: CVarManagerWrapper::log"});
+    lines.clear();
+    Log("Ending game");
+    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Ending game"}));
+}

@@ -1,0 +1,155 @@
+// The scenario language of zanquil-host: what parses, and the message of
+// each line that does not ("SCENARIO:LINE: message").
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scenario.h"
+
+namespace {
+
+host::Scenario parse(const std::string& text) {
+    std::istringstream in(text);
+    return host::parseScenario(in, "play.match");
+}
+
+std::string errorOf(const std::string& text) {
+    try {
+        parse(text);
+    } catch (const host::ScenarioError& e) {
+        return e.what();
+    }
+    return "(parsed)";
+}
+
+struct BadLine {
+    const char* line;
+    const char* message;  // after "play.match:1: "
+};
+
+std::ostream& operator<<(std::ostream& os, const BadLine& b) {
+    return os << "'" << b.line << "'";
+}
+
+class ScenarioBadLine : public ::testing::TestWithParam<BadLine> {};
+
+}  // namespace
+
+TEST_P(ScenarioBadLine, IsRefusedWithItsLineAndAMessage) {
+    EXPECT_EQ(errorOf(GetParam().line), std::string("play.match:1: ") + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, ScenarioBadLine,
+    ::testing::Values(
+        BadLine{"bogus", "unknown command 'bogus'"}, BadLine{"Start", "unknown command 'Start'"},
+        BadLine{"set znq_enable", "wrong number of arguments (usage: set NAME VALUE)"},
+        BadLine{"set znq_enable 1 2", "wrong number of arguments (usage: set NAME VALUE)"},
+        BadLine{"goal", "wrong number of arguments (usage: goal 0|1)"},
+        BadLine{"goal 2", "side '2' is not a whole number from 0 to 1 (usage: goal 0|1)"},
+        BadLine{"goal -1", "side '-1' is not a whole number from 0 to 1 (usage: goal 0|1)"},
+        BadLine{"goal one", "side 'one' is not a whole number from 0 to 1 (usage: goal 0|1)"},
+        BadLine{"goal 0 1", "wrong number of arguments (usage: goal 0|1)"},
+        BadLine{"game lan", "'lan' is not one of the choices (usage: game local|online|menu)"},
+        BadLine{"map maybe", "'maybe' is not one of the choices (usage: map marked|unmarked|none)"},
+        BadLine{"server yes", "'yes' is not one of the choices (usage: server on|off)"},
+        BadLine{"ball 1", "'1' is not one of the choices (usage: ball on|off)"},
+        BadLine{"teams 3", "team count '3' is not a whole number from 0 to 2 (usage: teams 0|1|2)"},
+        BadLine{"players x",
+                "player count 'x' is not a whole number from 0 to 64 (usage: players N)"},
+        BadLine{"score 1", "wrong number of arguments (usage: score A B)"},
+        BadLine{
+            "score 1 b",
+            "score 'b' is not a whole number from -2147483648 to 2147483647 (usage: score A B)"},
+        BadLine{
+            "score 1.5 2",
+            "score '1.5' is not a whole number from -2147483648 to 2147483647 (usage: score A B)"},
+        BadLine{"start now", "wrong number of arguments (usage: start)"},
+        BadLine{"spawn 2", "wrong number of arguments (usage: spawn)"},
+        BadLine{"notify 0", "wrong number of arguments (usage: notify)"},
+        BadLine{"unload now", "wrong number of arguments (usage: unload)"},
+        BadLine{"load it", "wrong number of arguments (usage: load)"},
+        BadLine{"status 1", "wrong number of arguments (usage: status)"},
+        BadLine{"fail", "wrong number of arguments (usage: fail OPERATION [N])"},
+        BadLine{"fail GameWrapper::Nothing",
+                "'GameWrapper::Nothing' is no host operation (usage: fail OPERATION [N])"},
+        BadLine{"fail IsInGame", "'IsInGame' is no host operation (usage: fail OPERATION [N])"},
+        BadLine{"fail GameWrapper::IsInGame 0",
+                "call number '0' is not a whole number from 1 to 2147483647 (usage: fail OPERATION "
+                "[N])"},
+        BadLine{"fail GameWrapper::IsInGame 1 2",
+                "wrong number of arguments (usage: fail OPERATION [N])"},
+        BadLine{"seqvar X",
+                "wrong number of arguments (usage: seqvar NAME bool true|false, seqvar NAME int N "
+                "or seqvar NAME string TEXT)"},
+        BadLine{"seqvar X bool",
+                "wrong number of arguments (usage: seqvar NAME bool true|false, seqvar NAME int N "
+                "or seqvar NAME string TEXT)"},
+        BadLine{"seqvar X bool yes",
+                "'yes' is not one of the choices (usage: seqvar NAME bool true|false, seqvar NAME "
+                "int N or seqvar NAME string TEXT)"},
+        BadLine{"seqvar X float 1",
+                "'float' is not one of the choices (usage: seqvar NAME bool true|false, seqvar "
+                "NAME int N or seqvar NAME string TEXT)"},
+        BadLine{"seqvar X int 1 2",
+                "wrong number of arguments (usage: seqvar NAME bool true|false, seqvar NAME int N "
+                "or seqvar NAME string TEXT)"},
+        BadLine{"seqvar X int 1.5",
+                "value '1.5' is not a whole number from -2147483648 to 2147483647 (usage: seqvar "
+                "NAME bool true|false, seqvar NAME int N or seqvar NAME string TEXT)"}));
+
+TEST(Scenario, LinesAreCountedWithCommentsAndBlankLines) {
+    EXPECT_EQ(errorOf("# a comment\n\nstart\n   \n\tspawn # and another\nbogus 1\nstart"),
+              "play.match:6: unknown command 'bogus'");
+    EXPECT_EQ(errorOf("start\r\ngoal 2\r\n"),
+              "play.match:2: side '2' is not a whole number from 0 to 1 (usage: goal 0|1)");
+}
+
+TEST(Scenario, TheFirstBadLineIsReported) {
+    EXPECT_EQ(errorOf("start\ngoal 3\nbogus"),
+              "play.match:2: side '3' is not a whole number from 0 to 1 (usage: goal 0|1)");
+}
+
+TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
+    const host::Scenario s = parse(
+        "  set\tznq_enable   1  # on\n#set znq_enable 0\ngoal 1#2\nseqvar Name string two  words\n"
+        "fail ArrayWrapper::Count 3\r\nscore -4 2147483647\nstatus");
+    ASSERT_EQ(s.commands.size(), 6u);
+    EXPECT_EQ(s.commands[0].text, "set znq_enable 1");
+    EXPECT_EQ(s.commands[0].line, 1);
+    EXPECT_EQ(s.commands[0].name, "znq_enable");
+    EXPECT_EQ(s.commands[0].value, "1");
+    EXPECT_EQ(s.commands[1].text, "goal 1");
+    EXPECT_EQ(s.commands[1].a, 1);
+    EXPECT_EQ(s.commands[1].line, 3);
+    EXPECT_EQ(s.commands[2].text, "seqvar Name string two words");
+    EXPECT_EQ(std::get<std::string>(s.commands[2].seqValue), "two words");
+    EXPECT_EQ(s.commands[3].name, "ArrayWrapper::Count");
+    EXPECT_EQ(s.commands[3].a, 3);
+    EXPECT_EQ(s.commands[4].a, -4);
+    EXPECT_EQ(s.commands[4].b, 2147483647);
+    EXPECT_EQ(s.commands[5].text, "status");
+    EXPECT_EQ(s.commands[5].line, 7);
+}
+
+TEST(Scenario, FailCountsFromOneByDefault) {
+    const host::Scenario s = parse("fail CVarManagerWrapper::log");
+    ASSERT_EQ(s.commands.size(), 1u);
+    EXPECT_EQ(s.commands[0].a, 1);
+}
+
+TEST(Scenario, EveryCommandOfTheLanguageParses) {
+    const host::Scenario s = parse(
+        "set znq_enable 1\ngame local\ngame online\ngame menu\nmap marked\nmap unmarked\nmap none\n"
+        "seqvar A bool true\nseqvar A bool false\nseqvar A int -3\nseqvar A string x\nserver on\n"
+        "server off\nteams 0\nteams 2\nball on\nball off\nplayers 0\nplayers 4\nstart\nspawn\n"
+        "goal 0\ngoal 1\nscore 3 4\nnotify\nunload\nload\nfail TeamWrapper::GetScore 2\nstatus\n");
+    EXPECT_EQ(s.commands.size(), 29u);
+}
+
+TEST(Scenario, AnEmptyScenarioParses) {
+    EXPECT_TRUE(parse("").commands.empty());
+    EXPECT_TRUE(parse("# nothing\n\n").commands.empty());
+}
