@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "bakkesmod/wrappers/console.h"
+#include "bakkesmod/wrappers/game.h"
+#include "world.h"
+
+// The floor of each benchmark: the host calls that the rules require of any
+// implementation, made in the required order straight from benchmark code,
+// every text prepared beforehand. It is hooked into the world like the
+// plugin is, so both pay the host's own cost of firing an event.
+namespace bench {
+
+class FloorHandlers {
+public:
+    // Registers the six console variables as the plugin would, and hooks the
+    // three events in the plugin's order.
+    explicit FloorHandlers(host::World& world);
+
+    // The handlers take what the rules hand them by value, as any
+    // implementation's must: a copy of the caller and the moved event name.
+    void onMatchStarted(std::string eventName);
+    void onBallSpawned(std::string eventName);
+    void onGoalScored(PlayerControllerWrapper caller, void* params, std::string eventName);
+
+private:
+    bool gateOpen();
+
+    GameWrapper game_;
+    CVarManagerWrapper cvars_;
+    const std::string enable_ = "znq_enable", stateInChat_ = "znq_stateinchat",
+                      scoreToWin_ = "znq_scoretowin", overtime_ = "znq_overtime",
+                      ballGravity_ = "znq_ballgravity", marker_ = "GameInfo_Pirravel",
+                      title_ = "Zanquil Plugin";
+    // The announcement as the benchmarks' settings make it.
+    const std::string goalsToWin_ = "Goals to win: 15", overtimeOn_ = "Overtime: enabled",
+                      overtimeOff_ = "Overtime: disabled",
+                      difference_ = "Goals difference to win in overtime: 2",
+                      ending_ = "Ending game";
+};
+
+}  // namespace bench
