@@ -1,4 +1,4 @@
-// Part 2.3: each ball that spawns while the gate is open gets the gravity
+// Each ball that spawns while the gate is open gets the gravity
 // scale of znq_ballgravity, passed on unchanged.
 #include <string>
 #include <vector>
@@ -36,7 +36,7 @@ TEST_P(BallGravityScale, IsPassedToTheBallUnchanged) {
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part23, BallGravityScale,
+INSTANTIATE_TEST_SUITE_P(Spawns, BallGravityScale,
                          ::testing::Values(Scale{nullptr, "1"}, Scale{"1", "1"},
                                            Scale{"0.5", "0.5"}, Scale{"0", "0"}, Scale{"-2", "-2"},
                                            Scale{"-0.25", "-0.25"}, Scale{"3.75", "3.75"},
@@ -128,7 +128,7 @@ TEST_P(BallGravityFaults, OnlyReadingAndApplyingTheScaleIsGuarded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part23, BallGravityFaults,
+    Spawns, BallGravityFaults,
     ::testing::Values(BallFault{"GameWrapper::GetGameEventAsServer", 1, true},
                       BallFault{"ActorWrapper::IsNull", 1, true},  // the server's
                       BallFault{"ServerWrapper::GetBall", 1, true},

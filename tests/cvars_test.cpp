@@ -1,4 +1,4 @@
-// Part 1.3: the six console variables, their registration, defaults and
+// The six console variables, their registration, defaults and
 // bounds, and reads made afresh at every event.
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ using Cvars = HostFixture;
 
 }  // namespace
 
-TEST_F(Cvars, TheSixAreRegisteredInOrderWithTheArgumentsOfPart13) {
+TEST_F(Cvars, TheSixAreRegisteredInOrderWithTheirArguments) {
     const std::vector<host::CvarRegistration> expected = {
         {"znq_enable", "0", "Enable zanquil plugin", true, true, 0.0f, true, 1.0f, true},
         {"znq_stateinchat", "0", "Show state info in chat", true, true, 0.0f, true, 1.0f, true},
@@ -77,7 +77,7 @@ TEST_P(CvarBounds, TheHostHoldsTheValueWithinTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, CvarBounds,
+    Registration, CvarBounds,
     ::testing::Values(Bound{"znq_scoretowin", "20", "20"}, Bound{"znq_scoretowin", "1", "1"},
                       Bound{"znq_scoretowin", "50", "50"}, Bound{"znq_scoretowin", "0", "1"},
                       Bound{"znq_scoretowin", "-7", "1"}, Bound{"znq_scoretowin", "51", "50"},

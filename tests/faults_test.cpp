@@ -1,8 +1,8 @@
 // Fault injection over whole paths: for each path through a handler, the
 // clean run's host calls are taken, then each call in turn is made to throw,
 // in a fresh world. Whatever happens, the run stops at the failing call; the
-// exception reaches the host except where Part 2.1 (gate steps 4 to 7) or
-// Part 2.3 (reading and applying the scale) catch it; and every wrapper the
+// exception reaches the host except where the gate (its main-sequence steps) or
+// the ball handler (reading and applying the scale) catch it; and every wrapper the
 // plugin obtained has been released.
 #include <algorithm>
 #include <string>

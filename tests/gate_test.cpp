@@ -1,4 +1,4 @@
-// Part 2.1: the activation gate, asked first by each of the three handlers.
+// The activation gate, asked first by each of the three handlers.
 // A closed gate asks nothing more: the exact calls are asserted.
 #include <map>
 #include <memory>
@@ -73,7 +73,7 @@ class Gate : public HostFixture,
 
 }  // namespace
 
-TEST_P(Gate, AsksWhatPart21SaysAndAClosedGateNothingMore) {
+TEST_P(Gate, AsksStepByStepAndAClosedGateNothingMore) {
     const auto& [gateCase, probe] = GetParam();
     play(gateCase.setup);
     take();
@@ -110,11 +110,11 @@ std::vector<GateCase> closedCases() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, Gate,
+INSTANTIATE_TEST_SUITE_P(Gate, Gate,
                          ::testing::Combine(::testing::ValuesIn(kGateCases),
                                             ::testing::ValuesIn(kEventProbes)),
                          gateCaseName);
-INSTANTIATE_TEST_SUITE_P(Part21, ClosedGate,
+INSTANTIATE_TEST_SUITE_P(Gate, ClosedGate,
                          ::testing::Combine(::testing::ValuesIn(closedCases()),
                                             ::testing::ValuesIn(kEventProbes)),
                          gateCaseName);
@@ -157,7 +157,7 @@ TEST_F(GateEdges, TurningTheRulesOnOrOffTakesEffectAtTheNextEvent) {
     EXPECT_EQ(effects("map marked\nspawn"), Lines{"game: ball gravity 1"});
 }
 
-TEST_F(GateEdges, WrappersAreReleasedWhenPart21SaysSo) {
+TEST_F(GateEdges, WrappersAreReleasedOnEveryPath) {
     // How many wrappers live as each host operation is called. The sink
     // outlives the test: the host's unload at the end still writes to it.
     auto shared = std::make_shared<std::map<std::string, std::vector<int>>>();
@@ -232,7 +232,7 @@ TEST_P(GateFaults, StepsOneToThreeLetTheFaultThroughStepsFourToSevenAnswerTrue) 
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, GateFaults,
+INSTANTIATE_TEST_SUITE_P(Gate, GateFaults,
                          ::testing::Combine(::testing::ValuesIn(kGateFaults),
                                             ::testing::ValuesIn(kEventProbes)),
                          [](const auto& info) {

@@ -1,4 +1,4 @@
-// Part 2.4: the goal referee. The worked tables for N = 15 and D = 2, then
+// The goal referee. The worked tables for N = 15 and D = 2, then
 // the further edges, the exact calls of each decision and the order of flag
 // writes and server calls.
 #include <string>
@@ -104,7 +104,7 @@ class WorkedTable : public HostFixture, public ::testing::WithParamInterface<Wor
 
 }  // namespace
 
-TEST_P(WorkedTable, GivesTheOutcomeOfPart24) {
+TEST_P(WorkedTable, GivesTheWorkedOutcome) {
     const WorkedCase& c = GetParam();
     std::string setup = "set znq_enable 1\n";
     if (c.overtime) setup += "set znq_overtime 1\n";

@@ -1,4 +1,4 @@
-// Part 1.2: the module's exports, the plugin object and its lifetime, seen
+// The module's exports, the plugin object and its lifetime, seen
 // from the host. Some tests drive the entry points by hand, as a host would,
 // instead of through the loader's fixed sequence.
 #include <cstdint>
@@ -90,7 +90,7 @@ std::string textAt(std::uint64_t address) {
 
 // --- the description record
 
-TEST(ExportsRecord, IsSixtyFourBytesWithTheValuesOfPart12) {
+TEST(ExportsRecord, IsSixtyFourBytesWithTheModulesValues) {
     static_assert(sizeof(PluginInfo) == 64);
     host::DynamicLibrary library(ZANQUIL_MODULE_PATH);
     const void* exported = library.symbol("exports");

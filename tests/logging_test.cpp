@@ -1,4 +1,4 @@
-// Part 1.4: Log, the module-wide console logger, on its own. The test
+// Log, the module-wide console logger, on its own. The test
 // defines the globalCvarManager it writes through, onto a simulated host.
 #include <memory>
 #include <stdexcept>
@@ -66,7 +66,7 @@ TEST_P(LogBraces, ADoubledBraceWritesOne) {
     EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", GetParam().written}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part14, LogBraces,
+INSTANTIATE_TEST_SUITE_P(Log, LogBraces,
                          ::testing::Values(Braces{"{{", "console: {"}, Braces{"}}", "console: }"},
                                            Braces{"{{}}", "console: {}"},
                                            Braces{"a {{b}} c", "console: a {b} c"},
@@ -80,7 +80,7 @@ TEST_P(LogLoneBrace, ThrowsFormatErrorAndWritesNothing) {
     EXPECT_TRUE(lines.empty());  // the host was not even called
 }
 
-INSTANTIATE_TEST_SUITE_P(Part14, LogLoneBrace,
+INSTANTIATE_TEST_SUITE_P(Log, LogLoneBrace,
                          ::testing::Values("{", "}", "a { b", "Ending game}", "{Ending game", "}{",
                                            "{{}"));
 

@@ -1,4 +1,4 @@
-// Part 2.2: at each match start that passes the gate, the match state goes
+// At each match start that passes the gate, the match state goes
 // back to regular time and, when asked, the settings are announced.
 #include <string>
 #include <vector>
@@ -58,13 +58,13 @@ const Calls kChat = {"GameWrapper::LogToChatbox"};
 
 }  // namespace
 
-TEST_P(MatchStartAnnouncement, SendsTheLinesOfPart22) {
+TEST_P(MatchStartAnnouncement, SendsTheAnnouncedLines) {
     play(std::string("set znq_enable 1\n") + GetParam().settings);
     EXPECT_EQ(effects("start"), GetParam().chat);
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part22, MatchStartAnnouncement, ::testing::ValuesIn(kAnnouncements),
+INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartAnnouncement, ::testing::ValuesIn(kAnnouncements),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using MatchStart = HostFixture;

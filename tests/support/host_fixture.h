@@ -99,7 +99,7 @@ inline Calls firstCalls(const Calls& calls, std::size_t n) {
                  calls.begin() + static_cast<std::ptrdiff_t>(std::min(n, calls.size())));
 }
 
-// The activation gate's calls, step by step (Part 2.1). Each step's calls
+// The activation gate's calls, step by step. Each step's calls
 // are made only when every step before has passed.
 namespace gate {
 inline const Calls kInGame = {"GameWrapper::IsInGame"};
