@@ -122,26 +122,19 @@ LoadedPlugin::~LoadedPlugin() {
     }
 }
 
-void LoadedPlugin::unload() {
-    if (!loaded()) return;
-    try {
-        plugin_->onUnload();
-    } catch (...) {
-        stop(true);
-        throw;
-    }
-    stop(true);
-}
+void LoadedPlugin::unload() { unloadThen(true); }
 
-void LoadedPlugin::unloadWithoutDeleteMe() {
+void LoadedPlugin::unloadWithoutDeleteMe() { unloadThen(false); }
+
+void LoadedPlugin::unloadThen(bool callDeleteMe) {
     if (!loaded()) return;
     try {
         plugin_->onUnload();
     } catch (...) {
-        stop(false);
+        stop(callDeleteMe);
         throw;
     }
-    stop(false);
+    stop(callDeleteMe);
 }
 
 void LoadedPlugin::stop(bool callDeleteMe) {

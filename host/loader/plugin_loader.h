@@ -49,6 +49,7 @@ public:
     std::shared_ptr<const TeardownRecord> teardown() const { return teardown_; }
 
 private:
+    void unloadThen(bool callDeleteMe);
     void stop(bool callDeleteMe);
 
     World& world_;
