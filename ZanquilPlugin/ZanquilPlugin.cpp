@@ -30,7 +30,9 @@ PLUGIN_API std::uintptr_t getPlugin() {
     return reinterpret_cast<std::uintptr_t>(&pluginInstance);
 }
 
-PLUGIN_API void deleteMe() { pluginInstance.reset(); }
+PLUGIN_API void deleteMe() {
+    pluginInstance.reset();
+}
 
 PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
     BakkesMod::Plugin::kInterfaceVersion,
@@ -57,10 +59,10 @@ void ZanquilPlugin::onLoad() {
     }
 
     // The callbacks hold the object's address only: onUnload must remove them.
-    gameWrapper->HookEventPost(kMatchStarted,
-                               [this](std::string eventName) { OnMatchStarted(std::move(eventName)); });
-    gameWrapper->HookEventPost(kBallSpawned,
-                               [this](std::string eventName) { OnBallSpawned(std::move(eventName)); });
+    gameWrapper->HookEventPost(
+        kMatchStarted, [this](std::string eventName) { OnMatchStarted(std::move(eventName)); });
+    gameWrapper->HookEventPost(
+        kBallSpawned, [this](std::string eventName) { OnBallSpawned(std::move(eventName)); });
     gameWrapper->HookEventWithCallerPost<PlayerControllerWrapper>(
         kGoalScored, [this](PlayerControllerWrapper caller, void* params, std::string eventName) {
             OnGoalScored(caller, params, std::move(eventName));

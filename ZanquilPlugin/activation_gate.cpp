@@ -12,7 +12,8 @@ bool MapIsMarked(GameWrapper& game) {
     SequenceWrapper sequence = game.GetMainSequence();
     if (sequence.IsNull()) return false;
     // The table goes as soon as the marker is copied out of it.
-    std::optional<SequenceVariableWrapper> marker = [&]() -> std::optional<SequenceVariableWrapper> {
+    std::optional<SequenceVariableWrapper> marker =
+        [&]() -> std::optional<SequenceVariableWrapper> {
         auto table = sequence.GetAllSequenceVariables(false);
         auto entry = table.find(kMarker);
         if (entry == table.end()) return std::nullopt;

@@ -43,7 +43,8 @@ void ZanquilPlugin::OnGoalScored(PlayerControllerWrapper, void*, std::string) {
     if (s0 == scoreToWin && s1 == scoreToWin && !inOvertime) {
         Log("Starting overtime");
         gameWrapper->LogToChatbox("Starting overtime", kDisplayName);
-        if (cvarManager->getCvar(cvars::kOvertimeResetOnGoal).getBoolValue()) server.StartOvertime();
+        if (cvarManager->getCvar(cvars::kOvertimeResetOnGoal).getBoolValue())
+            server.StartOvertime();
         inOvertime = true;
     }
     if (reached && lead >= overtimeGoalDifference && !inOvertime) EndRegularly(server, gameEnded);

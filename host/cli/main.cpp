@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     if (validateCommand->parsed()) {
-        if (!childCheck.empty()) return host::validate::runCheckForParent(childCheck, checks, std::cout);
+        if (!childCheck.empty())
+            return host::validate::runCheckForParent(childCheck, checks, std::cout);
         return host::validate::validate(checks, mode, std::cout);
     }
     return play(modulePath, echo, trace, scenario);

@@ -53,8 +53,8 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
                         ", expected " + std::to_string(BakkesMod::Plugin::kInterfaceVersion));
     }
     if (record->pluginType != BakkesMod::Plugin::kPluginType) {
-        throw LoadError(file + ": plugin type " + std::to_string(record->pluginType) + ", expected " +
-                        std::to_string(BakkesMod::Plugin::kPluginType));
+        throw LoadError(file + ": plugin type " + std::to_string(record->pluginType) +
+                        ", expected " + std::to_string(BakkesMod::Plugin::kPluginType));
     }
     const std::pair<const char*, const char*> texts[] = {
         {"source path", record->fileName},
@@ -64,7 +64,8 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
     };
     for (const auto& [what, text] : texts) {
         if (!text) throw LoadError(file + ": the 'exports' record has no " + what + " text");
-        if (text[0] == '\0') throw LoadError(file + ": the 'exports' record's " + what + " is empty");
+        if (text[0] == '\0')
+            throw LoadError(file + ": the 'exports' record's " + what + " is empty");
         if (!library.contains(text) || !terminatedWithin(text, kMaxRecordText)) {
             throw LoadError(file + ": the 'exports' record's " + what +
                             " is not a zero-terminated text of the module");
@@ -78,8 +79,8 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
         const void* exported = library.symbol(name);
         if (!exported) throw LoadError(file + ": no exported '" + name + "'");
         if (slot != exported) {
-            throw LoadError(file + ": the 'exports' record's " + name + " slot is not the exported '" +
-                            name + "'");
+            throw LoadError(file + ": the 'exports' record's " + name +
+                            " slot is not the exported '" + name + "'");
         }
     }
     return *record;
@@ -122,9 +123,13 @@ LoadedPlugin::~LoadedPlugin() {
     }
 }
 
-void LoadedPlugin::unload() { unloadThen(true); }
+void LoadedPlugin::unload() {
+    unloadThen(true);
+}
 
-void LoadedPlugin::unloadWithoutDeleteMe() { unloadThen(false); }
+void LoadedPlugin::unloadWithoutDeleteMe() {
+    unloadThen(false);
+}
 
 void LoadedPlugin::unloadThen(bool callDeleteMe) {
     if (!loaded()) return;

@@ -25,7 +25,8 @@ const ConsoleVariable& variable(std::uintptr_t mem, const char* op) {
 HOST_WRAPPER_LIFETIME(CVarWrapper, true)
 
 bool CVarWrapper::getBoolValue() const {
-    return static_cast<int>(numberOf(variable(memory_address, "CVarWrapper::getBoolValue").value)) != 0;
+    return static_cast<int>(
+               numberOf(variable(memory_address, "CVarWrapper::getBoolValue").value)) != 0;
 }
 
 int CVarWrapper::getIntValue() const {
@@ -41,7 +42,8 @@ HOST_WRAPPER_LIFETIME(CVarManagerWrapper, false)
 CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue,
                                              std::string description, bool searchable, bool hasMin,
                                              float min, bool hasMax, float max, bool saveToCfg) {
-    Node& console = host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::registerCvar");
+    Node& console =
+        host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::registerCvar");
     ConsoleVariable& cv = console.world->registerCvar({std::move(name), std::move(defaultValue),
                                                        std::move(description), searchable, hasMin,
                                                        min, hasMax, max, saveToCfg});
@@ -49,7 +51,8 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
-    Node& console = host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::getCvar");
+    Node& console =
+        host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::getCvar");
     return CVarWrapper(console.world->cvar(name).address());
 }
 

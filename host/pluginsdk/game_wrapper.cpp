@@ -14,7 +14,9 @@ host::World& game(std::uintptr_t mem, const char* op) {
 
 HOST_WRAPPER_LIFETIME(GameWrapper, false)
 
-bool GameWrapper::IsInGame() { return game(memory_address, "GameWrapper::IsInGame").inGame; }
+bool GameWrapper::IsInGame() {
+    return game(memory_address, "GameWrapper::IsInGame").inGame;
+}
 
 bool GameWrapper::IsInOnlineGame() {
     host::World& w = game(memory_address, "GameWrapper::IsInOnlineGame");
@@ -22,11 +24,13 @@ bool GameWrapper::IsInOnlineGame() {
 }
 
 ServerWrapper GameWrapper::GetGameEventAsServer() {
-    return ServerWrapper(game(memory_address, "GameWrapper::GetGameEventAsServer").server().address());
+    return ServerWrapper(
+        game(memory_address, "GameWrapper::GetGameEventAsServer").server().address());
 }
 
 SequenceWrapper GameWrapper::GetMainSequence() {
-    return SequenceWrapper(game(memory_address, "GameWrapper::GetMainSequence").mainSequence().address());
+    return SequenceWrapper(
+        game(memory_address, "GameWrapper::GetMainSequence").mainSequence().address());
 }
 
 void GameWrapper::LogToChatbox(std::string message, std::string title) {
@@ -35,7 +39,8 @@ void GameWrapper::LogToChatbox(std::string message, std::string title) {
 
 void GameWrapper::HookEventPost(std::string eventName,
                                 std::function<void(std::string eventName)> callback) {
-    game(memory_address, "GameWrapper::HookEventPost").addHook(std::move(eventName), std::move(callback));
+    game(memory_address, "GameWrapper::HookEventPost")
+        .addHook(std::move(eventName), std::move(callback));
 }
 
 template <>

@@ -12,7 +12,8 @@ HOST_WRAPPER_LIFETIME(SequenceVariableWrapper, true)
 
 bool SequenceVariableWrapper::IsBool() {
     return std::holds_alternative<bool>(
-        host::enterAs<SequenceVariable>(memory_address, Node::Kind::Variable, "SequenceVariableWrapper::IsBool")
+        host::enterAs<SequenceVariable>(memory_address, Node::Kind::Variable,
+                                        "SequenceVariableWrapper::IsBool")
             .value);
 }
 
@@ -20,7 +21,8 @@ bool SequenceVariableWrapper::GetBool() {
     auto& variable = host::enterAs<SequenceVariable>(memory_address, Node::Kind::Variable,
                                                      "SequenceVariableWrapper::GetBool");
     if (const bool* b = std::get_if<bool>(&variable.value)) return *b;
-    throw std::logic_error("SequenceVariableWrapper::GetBool called on a variable that is not a bool");
+    throw std::logic_error(
+        "SequenceVariableWrapper::GetBool called on a variable that is not a bool");
 }
 
 HOST_WRAPPER_LIFETIME(SequenceObjectWrapper, true)
@@ -39,6 +41,6 @@ std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVa
     std::map<std::string, SequenceVariableWrapper> table;
     for (const auto& [name, variable] : w.sequenceVariables())
         table.emplace_hint(table.end(), std::piecewise_construct, std::forward_as_tuple(name),
-                          std::forward_as_tuple(variable->address()));
+                           std::forward_as_tuple(variable->address()));
     return table;
 }

@@ -25,13 +25,16 @@ void TeamWrapper::SetScore(int score) {
 HOST_WRAPPER_LIFETIME_NAMED(ArrayWrapper<TeamWrapper>, ArrayWrapper, true)
 
 int ArrayWrapper<TeamWrapper>::Count() const {
-    return host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Count").world->teamCount;
+    return host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Count")
+        .world->teamCount;
 }
 
 TeamWrapper ArrayWrapper<TeamWrapper>::Get(int index) const {
-    host::World& w = *host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Get").world;
+    host::World& w =
+        *host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Get").world;
     if (index < 0 || index >= w.teamCount) {
-        throw std::out_of_range(fmt::format("ArrayWrapper::Get({}) on a list of {} teams", index, w.teamCount));
+        throw std::out_of_range(
+            fmt::format("ArrayWrapper::Get({}) on a list of {} teams", index, w.teamCount));
     }
     return TeamWrapper(w.team(index).address());
 }

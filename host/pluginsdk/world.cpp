@@ -57,9 +57,9 @@ std::optional<float> parseNumber(const std::string& text) {
 
 std::string_view phaseName(Phase p) {
     switch (p) {
-    case Phase::Playing: return "playing";
-    case Phase::Overtime: return "overtime";
-    case Phase::Ended: return "ended";
+        case Phase::Playing: return "playing";
+        case Phase::Overtime: return "overtime";
+        case Phase::Ended: return "ended";
     }
     return "?";
 }
@@ -71,7 +71,9 @@ World::World() {
 
 World::~World() = default;
 
-std::span<const char* const> World::operations() { return kOperations; }
+std::span<const char* const> World::operations() {
+    return kOperations;
+}
 
 void World::setMainSequence(bool exists) {
     if (!exists) {
@@ -90,7 +92,9 @@ void World::setSequenceVariable(const std::string& name,
     slot->value = std::move(value);
 }
 
-void World::eraseSequenceVariable(const std::string& name) { sequenceVariables_.erase(name); }
+void World::eraseSequenceVariable(const std::string& name) {
+    sequenceVariables_.erase(name);
+}
 
 void World::setPlayers(int count) {
     controllers_.clear();
@@ -154,7 +158,8 @@ void World::setCvar(const std::string& name, const std::string& value) {
         return;
     }
     auto number = parseNumber(value);
-    if (!number) throw HostError("console variable " + name + " takes a number, not '" + value + "'");
+    if (!number)
+        throw HostError("console variable " + name + " takes a number, not '" + value + "'");
     float v = *number;
     if (cv.hasMin) v = std::max(v, cv.min);
     if (cv.hasMax) v = std::min(v, cv.max);
@@ -191,11 +196,17 @@ Node& World::cvar(const std::string& name) {
     return it == cvars_.end() ? nothing_ : static_cast<Node&>(*it->second);
 }
 
-Node& World::server() { return serverExists ? server_ : nothing_; }
+Node& World::server() {
+    return serverExists ? server_ : nothing_;
+}
 
-Node& World::ball() { return ballExists && !balls_.empty() ? balls_.back() : nothing_; }
+Node& World::ball() {
+    return ballExists && !balls_.empty() ? balls_.back() : nothing_;
+}
 
-Node& World::mainSequence() { return mainSequence_ ? *mainSequence_ : nothing_; }
+Node& World::mainSequence() {
+    return mainSequence_ ? *mainSequence_ : nothing_;
+}
 
 std::vector<HookInfo> World::hooks() const {
     std::vector<HookInfo> out;

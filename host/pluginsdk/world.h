@@ -4,8 +4,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,8 +26,19 @@ class World;
 // What a wrapper's memory_address points at. Every node knows its world, so
 // even a wrapper that refers to nothing can be traced and fail on demand.
 struct Node {
-    enum class Kind { Nothing, Game, Console, Server, TeamList, Team, Ball, Sequence, Variable,
-                      ConsoleVariable, Controller };
+    enum class Kind {
+        Nothing,
+        Game,
+        Console,
+        Server,
+        TeamList,
+        Team,
+        Ball,
+        Sequence,
+        Variable,
+        ConsoleVariable,
+        Controller
+    };
     Node(World& w, Kind k) : world(&w), kind(k) {}
     std::uintptr_t address() { return reinterpret_cast<std::uintptr_t>(this); }
     World* world;
@@ -96,7 +107,8 @@ public:
 
     static constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
     static constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
-    static constexpr const char* kGoalScored = "Function TAGame.PlayerController_TA.NotifyGoalScored";
+    static constexpr const char* kGoalScored =
+        "Function TAGame.PlayerController_TA.NotifyGoalScored";
 
     World();
     World(const World&) = delete;
@@ -121,10 +133,10 @@ public:
     int players() const { return static_cast<int>(controllers_.size()); }
 
     // --- game events; an exception leaving a hook is reported, not raised
-    void startMatch();   // scores to 0, then the match-start event
-    void spawnBall();    // a new ball when the server has one, then the spawn event
+    void startMatch();         // scores to 0, then the match-start event
+    void spawnBall();          // a new ball when the server has one, then the spawn event
     void scoreGoal(int side);  // the side's score up by one, then notifyGoal()
-    void notifyGoal();   // the goal event once per local player controller
+    void notifyGoal();         // the goal event once per local player controller
     void fire(const std::string& event, Node* caller = nullptr);
 
     // --- the host console
@@ -210,7 +222,8 @@ template <typename T = Node>
 T& resolve(std::uintptr_t address, Node::Kind kind, const char* operation) {
     auto* node = reinterpret_cast<Node*>(address);
     if (node->kind != kind) {
-        throw std::logic_error(std::string(operation) + " called on a wrapper that refers to nothing");
+        throw std::logic_error(std::string(operation) +
+                               " called on a wrapper that refers to nothing");
     }
     return static_cast<T&>(*node);
 }

@@ -27,39 +27,39 @@ void Player::play(const Scenario& scenario, bool echo) {
 
 void Player::run(const Command& c) {
     switch (c.op) {
-    case Op::Set: world_.setCvar(c.name, c.value); break;
-    case Op::Game:
-        world_.inGame = c.name != "menu";
-        world_.online = c.name == "online";
-        break;
-    case Op::Map:
-        world_.setMainSequence(c.name != "none");
-        if (c.name == "marked") world_.setSequenceVariable("GameInfo_Pirravel", true);
-        if (c.name == "unmarked") world_.eraseSequenceVariable("GameInfo_Pirravel");
-        break;
-    case Op::SeqVar: world_.setSequenceVariable(c.name, c.seqValue); break;
-    case Op::Server: world_.serverExists = c.on; break;
-    case Op::Teams: world_.teamCount = c.a; break;
-    case Op::Ball: world_.ballExists = c.on; break;
-    case Op::Players: world_.setPlayers(c.a); break;
-    case Op::Start: world_.startMatch(); break;
-    case Op::Spawn: world_.spawnBall(); break;
-    case Op::Goal: world_.scoreGoal(c.a); break;
-    case Op::Score:
-        world_.score[0] = c.a;
-        world_.score[1] = c.b;
-        break;
-    case Op::Notify: world_.notifyGoal(); break;
-    case Op::Unload:
-        if (!plugin_) throw HostError("no module is loaded");
-        plugin_.reset();
-        break;
-    case Op::Load: load(); break;
-    case Op::Fail: world_.injectFault(c.name, c.a); break;
-    case Op::Status:
-        world_.emit(fmt::format("status: score {}:{} {}", world_.score[0], world_.score[1],
-                                phaseName(world_.phase)));
-        break;
+        case Op::Set: world_.setCvar(c.name, c.value); break;
+        case Op::Game:
+            world_.inGame = c.name != "menu";
+            world_.online = c.name == "online";
+            break;
+        case Op::Map:
+            world_.setMainSequence(c.name != "none");
+            if (c.name == "marked") world_.setSequenceVariable("GameInfo_Pirravel", true);
+            if (c.name == "unmarked") world_.eraseSequenceVariable("GameInfo_Pirravel");
+            break;
+        case Op::SeqVar: world_.setSequenceVariable(c.name, c.seqValue); break;
+        case Op::Server: world_.serverExists = c.on; break;
+        case Op::Teams: world_.teamCount = c.a; break;
+        case Op::Ball: world_.ballExists = c.on; break;
+        case Op::Players: world_.setPlayers(c.a); break;
+        case Op::Start: world_.startMatch(); break;
+        case Op::Spawn: world_.spawnBall(); break;
+        case Op::Goal: world_.scoreGoal(c.a); break;
+        case Op::Score:
+            world_.score[0] = c.a;
+            world_.score[1] = c.b;
+            break;
+        case Op::Notify: world_.notifyGoal(); break;
+        case Op::Unload:
+            if (!plugin_) throw HostError("no module is loaded");
+            plugin_.reset();
+            break;
+        case Op::Load: load(); break;
+        case Op::Fail: world_.injectFault(c.name, c.a); break;
+        case Op::Status:
+            world_.emit(fmt::format("status: score {}:{} {}", world_.score[0], world_.score[1],
+                                    phaseName(world_.phase)));
+            break;
     }
 }
 

@@ -24,7 +24,8 @@ constexpr Syntax kSyntax[] = {
     {"set", Op::Set, 2, 2, "set NAME VALUE"},
     {"game", Op::Game, 1, 1, "game local|online|menu"},
     {"map", Op::Map, 1, 1, "map marked|unmarked|none"},
-    {"seqvar", Op::SeqVar, 3, 1 << 20, "seqvar NAME bool true|false, seqvar NAME int N or seqvar NAME string TEXT"},
+    {"seqvar", Op::SeqVar, 3, 1 << 20,
+     "seqvar NAME bool true|false, seqvar NAME int N or seqvar NAME string TEXT"},
     {"server", Op::Server, 1, 1, "server on|off"},
     {"teams", Op::Teams, 1, 1, "teams 0|1|2"},
     {"ball", Op::Ball, 1, 1, "ball on|off"},
@@ -62,8 +63,8 @@ struct LineParser {
         int value = 0;
         auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
         if (ec != std::errc() || ptr != w.data() + w.size() || value < lo || value > hi) {
-            fail(std::string(what) + " '" + w + "' is not a whole number from " + std::to_string(lo) +
-                 " to " + std::to_string(hi));
+            fail(std::string(what) + " '" + w + "' is not a whole number from " +
+                 std::to_string(lo) + " to " + std::to_string(hi));
         }
         return value;
     }
@@ -80,7 +81,8 @@ struct LineParser {
 Command parseCommand(const std::vector<std::string>& words) {
     const auto* syntax = std::find_if(std::begin(kSyntax), std::end(kSyntax),
                                       [&](const Syntax& s) { return words[0] == s.word; });
-    if (syntax == std::end(kSyntax)) throw std::invalid_argument("unknown command '" + words[0] + "'");
+    if (syntax == std::end(kSyntax))
+        throw std::invalid_argument("unknown command '" + words[0] + "'");
     const LineParser p{*syntax, words};
     const int args = static_cast<int>(words.size()) - 1;
     if (args < syntax->minArgs || args > syntax->maxArgs) p.fail("wrong number of arguments");
@@ -90,46 +92,46 @@ Command parseCommand(const std::vector<std::string>& words) {
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     switch (c.op) {
-    case Op::Set:
-        c.name = words[1];
-        c.value = words[2];
-        break;
-    case Op::Game: c.name = p.oneOf(1, {"local", "online", "menu"}); break;
-    case Op::Map: c.name = p.oneOf(1, {"marked", "unmarked", "none"}); break;
-    case Op::SeqVar: {
-        c.name = words[1];
-        const std::string type = p.oneOf(2, {"bool", "int", "string"});
-        if (type == "string") {
-            std::string text = words[3];
-            for (std::size_t i = 4; i < words.size(); ++i) text += " " + words[i];
-            c.seqValue = text;
-        } else if (args != 3) {
-            p.fail("wrong number of arguments");
-        } else if (type == "bool") {
-            c.seqValue = p.oneOf(3, {"true", "false"}) == "true";
-        } else {
-            c.seqValue = p.integer(3, kIntMin, kIntMax, "value");
+        case Op::Set:
+            c.name = words[1];
+            c.value = words[2];
+            break;
+        case Op::Game: c.name = p.oneOf(1, {"local", "online", "menu"}); break;
+        case Op::Map: c.name = p.oneOf(1, {"marked", "unmarked", "none"}); break;
+        case Op::SeqVar: {
+            c.name = words[1];
+            const std::string type = p.oneOf(2, {"bool", "int", "string"});
+            if (type == "string") {
+                std::string text = words[3];
+                for (std::size_t i = 4; i < words.size(); ++i) text += " " + words[i];
+                c.seqValue = text;
+            } else if (args != 3) {
+                p.fail("wrong number of arguments");
+            } else if (type == "bool") {
+                c.seqValue = p.oneOf(3, {"true", "false"}) == "true";
+            } else {
+                c.seqValue = p.integer(3, kIntMin, kIntMax, "value");
+            }
+            break;
         }
-        break;
-    }
-    case Op::Server:
-    case Op::Ball: c.on = p.onOff(1); break;
-    case Op::Teams: c.a = p.integer(1, 0, 2, "team count"); break;
-    case Op::Players: c.a = p.integer(1, 0, kMostPlayers, "player count"); break;
-    case Op::Goal: c.a = p.integer(1, 0, 1, "side"); break;
-    case Op::Score:
-        c.a = p.integer(1, kIntMin, kIntMax, "score");
-        c.b = p.integer(2, kIntMin, kIntMax, "score");
-        break;
-    case Op::Fail: {
-        c.name = words[1];
-        const auto ops = World::operations();
-        if (std::find(ops.begin(), ops.end(), c.name) == ops.end())
-            p.fail("'" + c.name + "' is no host operation");
-        c.a = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
-        break;
-    }
-    default: break;
+        case Op::Server:
+        case Op::Ball: c.on = p.onOff(1); break;
+        case Op::Teams: c.a = p.integer(1, 0, 2, "team count"); break;
+        case Op::Players: c.a = p.integer(1, 0, kMostPlayers, "player count"); break;
+        case Op::Goal: c.a = p.integer(1, 0, 1, "side"); break;
+        case Op::Score:
+            c.a = p.integer(1, kIntMin, kIntMax, "score");
+            c.b = p.integer(2, kIntMin, kIntMax, "score");
+            break;
+        case Op::Fail: {
+            c.name = words[1];
+            const auto ops = World::operations();
+            if (std::find(ops.begin(), ops.end(), c.name) == ops.end())
+                p.fail("'" + c.name + "' is no host operation");
+            c.a = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
+            break;
+        }
+        default: break;
     }
     return c;
 }

@@ -17,16 +17,33 @@ struct ScenarioError : std::runtime_error {
 };
 
 struct Command {
-    enum class Op { Set, Game, Map, SeqVar, Server, Teams, Ball, Players, Start, Spawn, Goal, Score,
-                    Notify, Unload, Load, Fail, Status };
+    enum class Op {
+        Set,
+        Game,
+        Map,
+        SeqVar,
+        Server,
+        Teams,
+        Ball,
+        Players,
+        Start,
+        Spawn,
+        Goal,
+        Score,
+        Notify,
+        Unload,
+        Load,
+        Fail,
+        Status
+    };
     int line = 0;
     std::string text;  // the words, blank-separated, as echoed
     Op op = Op::Status;
     std::string name;   // set: variable; game, map: mode; seqvar: variable; fail: operation
     std::string value;  // set: value
     std::variant<bool, int, std::string> seqValue;
-    bool on = false;    // server, ball
-    int a = 0, b = 0;   // teams, players, goal, fail: a; score: a and b
+    bool on = false;   // server, ball
+    int a = 0, b = 0;  // teams, players, goal, fail: a; score: a and b
 };
 
 struct Scenario {
