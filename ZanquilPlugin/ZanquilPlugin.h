@@ -10,7 +10,7 @@ inline constexpr const char* kDisplayName = "Zanquil Plugin";
 
 // Referees local matches on marked maps: score to win, overtime decided by a
 // two-goal lead, ball gravity, and the settings announced in the chat box.
-class ZanquilPlugin : public BakkesMod::Plugin::BakkesModPlugin {
+class ZanquilPlugin final : public BakkesMod::Plugin::BakkesModPlugin {
 public:
     void onLoad() override;
     void onUnload() override;
