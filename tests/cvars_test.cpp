@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Bound{"znq_enable", "2", "1"}, Bound{"znq_enable", "-1", "0"},
                       Bound{"znq_stateinchat", "5", "1"}, Bound{"znq_overtime", "3", "1"},
                       Bound{"znq_overtime_resetongoal", "-2", "0"},
+                      // Beyond a float's range: the nearest float, then the bounds.
+                      Bound{"znq_scoretowin", "1e40", "50"}, Bound{"znq_scoretowin", "-1e40", "1"},
+                      Bound{"znq_enable", "1e-50", "0"},
                       // No bounds: the text as given.
                       Bound{"znq_ballgravity", "-3", "-3"},
                       Bound{"znq_ballgravity", "1000", "1000"}, Bound{"znq_ballgravity", "0", "0"},
@@ -98,6 +101,13 @@ TEST_F(Cvars, TheScoreToWinIsReadWithinItsBounds) {
     EXPECT_EQ(effects("set znq_scoretowin 0\nstart"),
               (Lines{"chat: Zanquil Plugin: Goals to win: 1",
                      "chat: Zanquil Plugin: Overtime: disabled"}));
+}
+
+TEST_F(Cvars, ATextBeyondAFloatsRangeReadsAsTheNearestFloat) {
+    play("set znq_enable 1");
+    EXPECT_EQ(effects("set znq_ballgravity 1e40\nspawn"), Lines{"game: ball gravity inf"});
+    EXPECT_EQ(effects("set znq_ballgravity -1e40\nspawn"), Lines{"game: ball gravity -inf"});
+    EXPECT_EQ(effects("set znq_ballgravity 1e-50\nspawn"), Lines{"game: ball gravity 0"});
 }
 
 TEST_F(Cvars, ABoundedVariableRefusesAValueThatIsNoNumber) {

@@ -1,8 +1,11 @@
 // The host's loader: it opens the module file, reads `exports` and refuses
 // the module unless the interface version is 95 and the plugin type 1. A
 // refused load names the file and the reason and leaves nothing behind.
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +98,31 @@ TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
     EXPECT_FALSE(plugin.loaded());
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.registrations().size(), 6u);  // the host keeps them
+}
+
+// A bare file name is the file of that name in the current folder, not a
+// module of that name somewhere on the loader's search path (the shipped
+// module's own folder is on it).
+TEST(Loader, OpensTheNamedFileEvenWhenItIsABareName) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("zanquil-bare-name-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path name = fs::path(ZANQUIL_MODULE_PATH).filename();
+    fs::copy_file(FAKE_VERSION_94_PATH, folder / name, fs::copy_options::overwrite_existing);
+    struct Restore {
+        fs::path before = fs::current_path();
+        ~Restore() { fs::current_path(before); }
+    } restore;
+    fs::current_path(folder);
+
+    host::World world;
+    try {
+        host::LoadedPlugin plugin(world, name);
+        ADD_FAILURE() << "loaded a module other than the named file";
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), name.string() + ": interface version 94, expected 95");
+    }
+    fs::current_path(restore.before);
+    fs::remove_all(folder);
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kScenarioFailed = 2;
 constexpr int kModuleFailed = 1;
+constexpr int kUsageFailed = 2;
 
 int play(const std::filesystem::path& modulePath, bool echo, bool trace, const std::string& file) {
     host::Scenario scenario;
@@ -43,17 +44,24 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
     host::Player player(world, modulePath);
     try {
         player.load();
+    } catch (const host::LoadError& e) {
+        std::cerr << "cannot load module " << e.what() << '\n';
+        return kModuleFailed;
+    }
+    int status = 0;
+    try {
         player.play(scenario, echo);
     } catch (const host::LoadError& e) {
         std::cout.flush();
-        std::cerr << "cannot load module " << e.what() << '\n';
-        return kModuleFailed;
+        std::cerr << e.what() << '\n';
+        status = kModuleFailed;
     } catch (const host::ScenarioError& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
-        return kScenarioFailed;
+        status = kScenarioFailed;
     }
-    return 0;
+    player.finish();
+    return status;
 }
 
 }  // namespace
@@ -98,7 +106,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     validateCommand->add_option(host::validate::kChildOption, childCheck)->group("");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is a ParseError too; any real usage error is the caller's.
+        return app.exit(e) == 0 ? 0 : kUsageFailed;
+    }
     if (validateCommand->parsed()) {
         if (!childCheck.empty())
             return host::validate::runCheckForParent(childCheck, checks, std::cout);

@@ -35,11 +35,14 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw LoadError(path.string() + ": no such module file");
     }
+    // Absolute, so that the loader opens this very file and does not search
+    // its own library path for a bare name.
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
 #if defined(_WIN32)
-    handle_ = LoadLibraryW(path.wstring().c_str());
+    handle_ = LoadLibraryW(file.wstring().c_str());
     if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + lastError());
 #else
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + dlerror());
 #endif
 }

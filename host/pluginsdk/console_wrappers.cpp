@@ -1,20 +1,12 @@
 #include "bakkesmod/wrappers/console.h"
 
-#include <charconv>
-
+#include "number_text.h"
 #include "wrapper_support.h"
 
 using host::ConsoleVariable;
 using host::Node;
 
 namespace {
-
-// A console variable's text as a number; text that is not one reads as 0.
-float numberOf(const std::string& text) {
-    float value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 const ConsoleVariable& variable(std::uintptr_t mem, const char* op) {
     return host::enterAs<ConsoleVariable>(mem, Node::Kind::ConsoleVariable, op);
@@ -25,16 +17,15 @@ const ConsoleVariable& variable(std::uintptr_t mem, const char* op) {
 HOST_WRAPPER_LIFETIME(CVarWrapper, true)
 
 bool CVarWrapper::getBoolValue() const {
-    return static_cast<int>(
-               numberOf(variable(memory_address, "CVarWrapper::getBoolValue").value)) != 0;
+    return host::boolOfText(variable(memory_address, "CVarWrapper::getBoolValue").value);
 }
 
 int CVarWrapper::getIntValue() const {
-    return static_cast<int>(numberOf(variable(memory_address, "CVarWrapper::getIntValue").value));
+    return host::intOfText(variable(memory_address, "CVarWrapper::getIntValue").value);
 }
 
 float CVarWrapper::getFloatValue() const {
-    return numberOf(variable(memory_address, "CVarWrapper::getFloatValue").value);
+    return host::floatOfText(variable(memory_address, "CVarWrapper::getFloatValue").value);
 }
 
 HOST_WRAPPER_LIFETIME(CVarManagerWrapper, false)

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "number_text.h"
 
 namespace host {
 
@@ -43,15 +46,6 @@ constexpr const char* kOperations[] = {
     "SequenceVariableWrapper::IsBool",
     "SequenceVariableWrapper::GetBool",
 };
-
-std::optional<float> parseNumber(const std::string& text) {
-    float value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    // NaN would pass both bounds unchanged.
-    if (ec != std::errc() || ptr != end || std::isnan(value)) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -113,6 +107,10 @@ void World::spawnBall() {
 }
 
 void World::scoreGoal(int side) {
+    if (score[side] == std::numeric_limits<int>::max()) {
+        throw HostError(
+            fmt::format("side {} already has {} goals, the most a score holds", side, score[side]));
+    }
     ++score[side];
     notifyGoal();
 }
@@ -157,7 +155,7 @@ void World::setCvar(const std::string& name, const std::string& value) {
         cv.value = value;
         return;
     }
-    auto number = parseNumber(value);
+    auto number = wholeNumber(value);
     if (!number)
         throw HostError("console variable " + name + " takes a number, not '" + value + "'");
     float v = *number;

@@ -21,8 +21,26 @@ void Player::play(const Scenario& scenario, bool echo) {
             run(c);
         } catch (const HostError& e) {
             throw ScenarioError(scenario.where(c.line, e.what()));
+        } catch (const LoadError& e) {
+            throw LoadError(scenario.where(c.line, std::string("cannot load module ") + e.what()));
         }
     }
+}
+
+void Player::finish() {
+    if (plugin_) unload();
+}
+
+void Player::unload() {
+    if (!plugin_) throw HostError("no module is loaded");
+    try {
+        plugin_->unload();
+    } catch (const std::exception& e) {
+        world_.emit(fmt::format("host: exception in onUnload: {}", e.what()));
+    } catch (...) {
+        world_.emit("host: exception in onUnload: unknown exception");
+    }
+    plugin_.reset();
 }
 
 void Player::run(const Command& c) {
@@ -50,10 +68,7 @@ void Player::run(const Command& c) {
             world_.score[1] = c.b;
             break;
         case Op::Notify: world_.notifyGoal(); break;
-        case Op::Unload:
-            if (!plugin_) throw HostError("no module is loaded");
-            plugin_.reset();
-            break;
+        case Op::Unload: unload(); break;
         case Op::Load: load(); break;
         case Op::Fail: world_.injectFault(c.name, c.a); break;
         case Op::Status:

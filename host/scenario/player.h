@@ -17,12 +17,17 @@ public:
     // The host's load sequence; throws LoadError.
     void load();
     // Runs every command; throws ScenarioError when one fails, LoadError
-    // when `load` cannot load the module. With echo, each command is written
-    // to the world's output before its effects.
+    // (with the scenario line) when `load` cannot load the module. With echo, each command is
+    // written to the world's output before its effects.
     void play(const Scenario& scenario, bool echo);
+    // The host's unload sequence at the end of play, when a module is loaded.
+    void finish();
 
 private:
     void run(const Command& c);
+    // Unloads; an exception that leaves onUnload is reported as a host line,
+    // and the module is closed all the same.
+    void unload();
 
     World& world_;
     std::filesystem::path modulePath_;

@@ -115,6 +115,10 @@ std::string sweepScenario(const std::filesystem::path& module, const Scenario& s
             expected.push_back(fmt::format("host: exception in hook \"{}\": injected fault in {}",
                                            at.event, call.operation));
         }
+        if (at.kind == Segment::Kind::Unload) {
+            expected.push_back(
+                fmt::format("host: exception in onUnload: injected fault in {}", call.operation));
+        }
         if (at.kind == Segment::Kind::Load) {
             // The host undoes a failed onLoad with onUnload, so calls may follow.
             if (faulted.loadError.find("injected fault in " + call.operation) == std::string::npos)

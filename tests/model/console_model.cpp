@@ -8,27 +8,10 @@
 
 #include <fmt/format.h>
 
+// The host's own reading of a number text: that is the host's business.
+#include "number_text.h"
+
 namespace model {
-
-namespace {
-
-// A whole text as a number, the way the host checks a bounded value.
-std::optional<float> wholeNumber(const std::string& text) {
-    float value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || std::isnan(value)) return std::nullopt;
-    return value;
-}
-
-// How the host reads a variable's text: its leading number, 0 when none.
-float leadingNumber(const std::string& text) {
-    float value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-}  // namespace
 
 ConsoleModel::ConsoleModel()
     : vars_{{"znq_enable", {"0", true, 0, 1}},
@@ -52,22 +35,22 @@ bool ConsoleModel::set(const std::string& name, const std::string& value) {
         v.text = value;
         return true;
     }
-    const auto number = wholeNumber(value);
+    const auto number = host::wholeNumber(value);
     if (!number) return false;
     v.text = fmt::format("{}", std::min(std::max(*number, v.min), v.max));
     return true;
 }
 
 bool ConsoleModel::boolValue(const std::string& name) const {
-    return intValue(name) != 0;
+    return host::boolOfText(at(name).text);
 }
 
 int ConsoleModel::intValue(const std::string& name) const {
-    return static_cast<int>(leadingNumber(at(name).text));
+    return host::intOfText(at(name).text);
 }
 
 float ConsoleModel::floatValue(const std::string& name) const {
-    return leadingNumber(at(name).text);
+    return host::floatOfText(at(name).text);
 }
 
 }  // namespace model
