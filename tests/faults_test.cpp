@@ -90,30 +90,39 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
     }
     ASSERT_FALSE(cleanCalls.empty());
 
-    for (std::size_t k = 0; k < cleanCalls.size(); ++k) {
-        const std::string& operation = cleanCalls[k];
-        const auto nth = std::count(cleanCalls.begin(),
-                                    cleanCalls.begin() + static_cast<long>(k) + 1, operation);
-        SCOPED_TRACE("fault in call " + std::to_string(k + 1) + ", " + operation + " " +
-                     std::to_string(nth));
+    // A fault of no standard type too: a guard must catch everything.
+    for (const auto kind : {host::FaultKind::Standard, host::FaultKind::Foreign})
+        for (std::size_t k = 0; k < cleanCalls.size(); ++k) {
+            const std::string& operation = cleanCalls[k];
+            const auto nth = std::count(cleanCalls.begin(),
+                                        cleanCalls.begin() + static_cast<long>(k) + 1, operation);
+            SCOPED_TRACE("fault in call " + std::to_string(k + 1) + ", " + operation + " " +
+                         std::to_string(nth) +
+                         (kind == host::FaultKind::Foreign ? ", of no standard type" : ""));
 
-        HostSession session;
-        session.play(path.setup);
-        session.take();
-        session.play("fail " + operation + " " + std::to_string(nth) + "\n" + path.command);
-        const Lines got = session.take();
+            HostSession session;
+            session.play(path.setup);
+            session.take();
+            session.world.injectFault(operation, static_cast<int>(nth), kind);
+            session.play(path.command);
+            const Lines got = session.take();
 
-        // Everything of the clean run up to the failing call's trace line.
-        Lines expected;
-        std::size_t seen = 0;
-        for (const auto& line : clean) {
-            expected.push_back(line);
-            if (HostSession::isTrace(line) && seen++ == k) break;
+            // Everything of the clean run up to the failing call's trace line.
+            Lines expected;
+            std::size_t seen = 0;
+            for (const auto& line : clean) {
+                expected.push_back(line);
+                if (HostSession::isTrace(line) && seen++ == k) break;
+            }
+            if (!path.guarded(k, cleanCalls)) {
+                expected.push_back(kind == host::FaultKind::Standard
+                                       ? hostException(path.event, operation)
+                                       : "host: exception in hook \"" + std::string(path.event) +
+                                             "\": unknown exception");
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(session.world.liveWrappers(), 0);
         }
-        if (!path.guarded(k, cleanCalls)) expected.push_back(hostException(path.event, operation));
-        EXPECT_EQ(got, expected);
-        EXPECT_EQ(session.world.liveWrappers(), 0);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FaultAtEveryCall, ::testing::ValuesIn(kPaths),

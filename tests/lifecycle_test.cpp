@@ -325,6 +325,8 @@ TEST_F(ManualHost, AfterOnUnloadNoHandlerRuns) {
     plugin->onLoad();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_stateinchat", "1");
+    fieldsOf(plugin).inOvertime = true;
+    fieldsOf(plugin).gameEnded = true;
     take();
 
     plugin->onUnload();
@@ -346,6 +348,8 @@ TEST_F(ManualHost, AfterOnUnloadNoHandlerRuns) {
 
     // onUnload leaves the rest as it was.
     EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
+    EXPECT_TRUE(fieldsOf(plugin).inOvertime);
+    EXPECT_TRUE(fieldsOf(plugin).gameEnded);
     EXPECT_NE(world.findCvar("znq_enable"), nullptr);
     EXPECT_EQ(module.console.use_count(), 3);
     plugin.reset();
@@ -493,4 +497,73 @@ TEST_F(Lifecycle, UnloadAndLoadThroughTheScenarioPlayer) {
                                         "chat: Zanquil Plugin: Starting overtime"}));
     EXPECT_THROW(play("load"), host::ScenarioError);
     EXPECT_EQ(world.liveWrappers(), 0);
+}
+
+// The lead that decides is the object's field wherever it is used: with it
+// set to 3, the announcement says 3 and only a lead of 3 ends a match.
+TEST_F(ManualHost, TheAnnouncementAndTheRefereeReadOvertimeGoalDifference) {
+    OpenedModule module(world);
+    PluginHandle plugin = module.getPlugin();
+    module.fillHandles(*plugin);
+    plugin->onLoad();
+    fieldsOf(plugin).overtimeGoalDifference = 3;
+    for (const char* name : {"znq_enable", "znq_stateinchat", "znq_overtime"})
+        world.setCvar(name, "1");
+    auto effects = [&](auto&& act) {
+        take();
+        act();
+        std::vector<std::string> out;
+        for (auto& line : take())
+            if (!HostSession::isTrace(line)) out.push_back(line);
+        return out;
+    };
+    auto goal = [&](int s0, int s1) {
+        return effects([&] {
+            world.score[0] = s0;
+            world.score[1] = s1;
+            world.notifyGoal();
+        });
+    };
+    using Lines = std::vector<std::string>;
+
+    EXPECT_EQ(
+        effects([&] { world.startMatch(); }),
+        (Lines{"chat: Zanquil Plugin: Goals to win: 15", "chat: Zanquil Plugin: Overtime: enabled",
+               "chat: Zanquil Plugin: Goals difference to win in overtime: 3"}));
+    EXPECT_EQ(goal(15, 13), Lines{});  // a lead of 2 no longer ends the match
+    EXPECT_EQ(goal(16, 13), (Lines{"console: Ending game", "game: EndGame"}));
+
+    world.setCvar("znq_stateinchat", "0");
+    effects([&] { world.startMatch(); });
+    EXPECT_EQ(goal(15, 15),
+              (Lines{"console: Starting overtime", "chat: Zanquil Plugin: Starting overtime"}));
+    EXPECT_EQ(goal(17, 15), Lines{});
+    EXPECT_EQ(goal(18, 15),
+              (Lines{"console: Ending game after overtime", "game: StartNewGame",
+                     "game: team 0 score 18", "game: team 1 score 15", "game: EndGame"}));
+    plugin->onUnload();
+    plugin.reset();
+    module.deleteMe();
+}
+
+// onUnload removes the hooks in the order it registered them: a removal made
+// to fail shows which were still there.
+TEST(HostSequence, OnUnloadRemovesTheHooksInTheOrderTheyWereRegistered) {
+    const std::vector<std::vector<std::string>> leftWhenRemovalFails = {
+        {host::World::kMatchStarted, host::World::kBallSpawned, host::World::kGoalScored},
+        {host::World::kBallSpawned, host::World::kGoalScored},
+        {host::World::kGoalScored},
+    };
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        host::World world;
+        host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+        const auto teardown = plugin.teardown();
+        world.injectFault("GameWrapper::UnhookEventPost", nth);
+        EXPECT_THROW(plugin.unload(), std::runtime_error);
+        EXPECT_FALSE(plugin.loaded());
+        std::vector<std::string> left;
+        for (const auto& hook : teardown->hooksLeftAtStop) left.push_back(hook.event);
+        EXPECT_EQ(left, leftWhenRemovalFails[nth - 1]);
+    }
 }

@@ -225,13 +225,13 @@ void World::removeHooks(const std::string& event) {
     std::erase_if(hooks_, [&](const Hook& h) { return h.event == event; });
 }
 
-void World::injectFault(const std::string& operation, int nth) {
+void World::injectFault(const std::string& operation, int nth, FaultKind kind) {
     if (std::find(std::begin(kOperations), std::end(kOperations), operation) ==
         std::end(kOperations)) {
         throw HostError("'" + operation + "' is no host operation");
     }
     if (nth < 1) throw HostError("a fault is injected at call 1 or later");
-    faults_.push_back({operation, nth});
+    faults_.push_back({operation, nth, kind});
 }
 
 void World::emit(const std::string& line) {
@@ -242,15 +242,16 @@ void World::enter(const char* operation) {
     if (tracing_) emit(std::string("trace: ") + operation);
     // Every pending fault of the operation counts this call, also when an
     // earlier one is due at it.
-    bool due = false;
+    std::optional<FaultKind> due;
     for (auto it = faults_.begin(); it != faults_.end();) {
         if (it->operation == operation && --it->remaining == 0) {
-            due = true;
+            if (!due) due = it->kind;
             it = faults_.erase(it);
         } else {
             ++it;
         }
     }
+    if (due == FaultKind::Foreign) throw ForeignFault{operation};
     if (due) throw std::runtime_error(std::string("injected fault in ") + operation);
 }
 

@@ -81,6 +81,13 @@ struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What an injected fault throws: a std::runtime_error, or an exception of no
+// standard type, to prove that a guard really catches everything.
+enum class FaultKind { Standard, Foreign };
+struct ForeignFault {
+    std::string operation;
+};
+
 enum class HookKind { Post, WithCallerPost };
 
 struct HookInfo {
@@ -159,7 +166,8 @@ public:
     int liveWrappers() const { return liveWrappers_; }
     // The nth call from now on of the named operation throws instead of
     // acting. HostError when the name is no host operation.
-    void injectFault(const std::string& operation, int nth = 1);
+    void injectFault(const std::string& operation, int nth = 1,
+                     FaultKind kind = FaultKind::Standard);
     void clearFaults() { faults_.clear(); }
     static std::span<const char* const> operations();
     void emit(const std::string& line);
@@ -192,6 +200,7 @@ private:
     struct Fault {
         std::string operation;
         int remaining;
+        FaultKind kind;
     };
 
     Node nothing_{*this, Node::Kind::Nothing};
