@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "exception_text.h"
+
 namespace host {
 
 namespace {
@@ -25,16 +27,6 @@ struct GameHandleOwner {
 // Longer than any path or name a record carries; a text without its zero
 // within this many bytes is taken for garbage.
 constexpr std::size_t kMaxRecordText = 4096;
-
-std::string describeCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an exception that is no std::exception";
-    }
-}
 
 bool terminatedWithin(const char* text, std::size_t limit) {
     for (std::size_t i = 0; i < limit; ++i)
@@ -105,7 +97,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
         plugin_->onLoad();
     } catch (...) {
         // Undo what onLoad got done; its hooks are removed by stop() in any case.
-        const std::string what = describeCurrentException();
+        const std::string what = currentExceptionText("an exception that is no std::exception");
         try {
             plugin_->onUnload();
         } catch (...) {

@@ -1,13 +1,12 @@
 #include "world.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "exception_text.h"
 #include "number_text.h"
 
 namespace host {
@@ -134,12 +133,9 @@ void World::fire(const std::string& event, Node* caller) {
                 PlayerControllerWrapper who((caller ? *caller : nothing_).address());
                 callback(who, &params_, event);
             }
-        } catch (const std::exception& e) {
-            run.threw = true;
-            emit(fmt::format("host: exception in hook \"{}\": {}", event, e.what()));
         } catch (...) {
             run.threw = true;
-            emit(fmt::format("host: exception in hook \"{}\": unknown exception", event));
+            emit(fmt::format("host: exception in hook \"{}\": {}", event, currentExceptionText()));
         }
         run.ended = true;
         run.liveWrappers = liveWrappers_;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "exception_text.h"
+
 namespace host {
 
 using Op = Command::Op;
@@ -35,10 +37,8 @@ void Player::unload() {
     if (!plugin_) throw HostError("no module is loaded");
     try {
         plugin_->unload();
-    } catch (const std::exception& e) {
-        world_.emit(fmt::format("host: exception in onUnload: {}", e.what()));
     } catch (...) {
-        world_.emit("host: exception in onUnload: unknown exception");
+        world_.emit("host: exception in onUnload: " + currentExceptionText());
     }
     plugin_.reset();
 }
