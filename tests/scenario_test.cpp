@@ -1,6 +1,5 @@
 // The scenario language of zanquil-host: what parses, and the message of
 // each line that does not ("SCENARIO:LINE: message").
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,7 @@
 namespace {
 
 host::Scenario parse(const std::string& text) {
-    std::istringstream in(text);
-    return host::parseScenario(in, "play.match");
+    return host::parseScenarioText(text, "play.match");
 }
 
 std::string errorOf(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "world.h"
 
@@ -161,6 +162,11 @@ Scenario parseScenario(std::istream& in, std::string name) {
     }
     if (in.bad()) throw ScenarioError(scenario.name + ": cannot be read");
     return scenario;
+}
+
+Scenario parseScenarioText(const std::string& text, std::string name) {
+    std::istringstream in(text);
+    return parseScenario(in, std::move(name));
 }
 
 }  // namespace host

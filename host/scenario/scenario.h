@@ -57,5 +57,7 @@ struct Scenario {
 // Reads and checks the whole scenario; throws ScenarioError at the first
 // line that does not parse.
 Scenario parseScenario(std::istream& in, std::string name);
+// The same for scenario text held in memory.
+Scenario parseScenarioText(const std::string& text, std::string name);
 
 }  // namespace host

@@ -1,6 +1,5 @@
 // The lifecycle stress check: many load-play-unload cycles in one process.
 #include <random>
-#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -20,8 +19,7 @@ Scenario shortMatch(std::mt19937& random) {
     std::string text = fmt::format(
         "set znq_enable 1\nset znq_overtime {}\nset znq_scoretowin 3\nstart\n", random() % 2);
     for (int goal = 0; goal < 8; ++goal) text += fmt::format("spawn\ngoal {}\n", random() % 2);
-    std::istringstream in(text);
-    return parseScenario(in, "cycle");
+    return parseScenarioText(text, "cycle");
 }
 
 // One cycle in a fresh world; a broken promise, or empty.
@@ -37,8 +35,7 @@ std::string cycle(const Options& options, const Scenario& match, long& events) {
     Player player(world, options.module);
     player.load();
     player.play(match, false);
-    std::istringstream unload("unload");
-    player.play(parseScenario(unload, "cycle"), false);
+    player.finish();
     if (broken.empty() && world.liveWrappers() != 0)
         broken = fmt::format("{} wrappers alive after unload", world.liveWrappers());
     return broken;
@@ -62,8 +59,7 @@ CheckResult checkCycles(const Options& options) {
     const MemoryUse atEnd = memoryInUse();
     const std::string detail = fmt::format(
         "{} cycles (seed {}), {} hook runs, live wrappers 0 after each; {} {} KiB after cycle {}, "
-        "{} "
-        "KiB after cycle {}",
+        "{} KiB after cycle {}",
         options.cycles, options.seed, events, atEnd.measure, atEarly.bytes / 1024, early,
         atEnd.bytes / 1024, options.cycles);
     if (options.cycles - early < 3) return pass(detail + " (too few cycles to judge growth)");

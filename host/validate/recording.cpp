@@ -1,20 +1,9 @@
 #include "recording.h"
 
-#include <sstream>
-
 #include "player.h"
 #include "world.h"
 
 namespace host::validate {
-
-namespace {
-
-Scenario unloadScenario() {
-    std::istringstream in("unload");
-    return parseScenario(in, "unload");
-}
-
-}  // namespace
 
 Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options) {
@@ -67,7 +56,7 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
         out.scenarioError = e.what();
     }
     phase = Segment::Kind::Unload;
-    player.play(unloadScenario(), false);
+    player.finish();
     out.liveWrappersAtEnd = world.liveWrappers();
     out.hooksAtEnd = world.hooks().size();
     return out;

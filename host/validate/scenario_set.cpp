@@ -1,7 +1,5 @@
 #include "scenario_set.h"
 
-#include <sstream>
-
 namespace host::validate {
 
 namespace {
@@ -52,10 +50,7 @@ constexpr Text kScenarios[] = {
 
 std::vector<Scenario> scenarioSet() {
     std::vector<Scenario> out;
-    for (const Text& t : kScenarios) {
-        std::istringstream in(t.commands);
-        out.push_back(parseScenario(in, t.name));
-    }
+    for (const Text& t : kScenarios) out.push_back(parseScenarioText(t.commands, t.name));
     return out;
 }
 

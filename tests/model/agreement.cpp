@@ -1,7 +1,6 @@
 #include "agreement.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -15,8 +14,7 @@ namespace model {
 namespace {
 
 host::Command parseStep(const std::string& text, std::size_t index) {
-    std::istringstream in(text);
-    const host::Scenario s = host::parseScenario(in, "sequence");
+    const host::Scenario s = host::parseScenarioText(text, "sequence");
     if (s.commands.size() != 1)
         throw std::invalid_argument(fmt::format("step {} '{}' is not one command", index, text));
     return s.commands.front();

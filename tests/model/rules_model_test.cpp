@@ -1,6 +1,5 @@
 // The model checked on its own against worked cases of the rules, so that
 // an oracle that is wrong in the same way as the module does not go unseen.
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +18,10 @@ struct Case {
 // The non-trace lines of the last command after the setup is played.
 std::vector<std::string> effectsOf(const Case& c) {
     model::RulesModel rules;
-    std::istringstream setup(std::string("set znq_enable 1\n") + c.setup);
-    for (const auto& command : host::parseScenario(setup, "setup").commands) rules.apply(command);
-    std::istringstream event(c.event);
-    const auto commands = host::parseScenario(event, "event").commands;
+    const std::string setup = std::string("set znq_enable 1\n") + c.setup;
+    for (const auto& command : host::parseScenarioText(setup, "setup").commands)
+        rules.apply(command);
+    const auto commands = host::parseScenarioText(c.event, "event").commands;
     std::vector<std::string> out;
     for (auto& line : rules.apply(commands.at(0)))
         if (line.rfind("trace: ", 0) != 0) out.push_back(line);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +29,7 @@ public:
 
     // Plays scenario text; lines it wrote are in `lines`.
     void play(const std::string& text, bool echo = false) {
-        std::istringstream in(text);
-        player.play(host::parseScenario(in, "test"), echo);
+        player.play(host::parseScenarioText(text, "test"), echo);
     }
 
     // The lines written since the last call, then forgets them.
