@@ -3,6 +3,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include <cwchar>
 #include <vector>
 #endif
 
@@ -12,9 +13,40 @@ namespace host::validate {
 
 namespace {
 
+constexpr const char* kStringNames[] = {"FileDescription",  "FileVersion", "InternalName",
+                                        "OriginalFilename", "ProductName", "ProductVersion"};
+
 std::string dotted(DWORD high, DWORD low) {
     return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
            std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+}
+
+// The value at `path` in the resource's data, or nullptr.
+const void* query(std::vector<char>& data, const wchar_t* path) {
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), path, &value, &length) || length == 0) return nullptr;
+    return value;
+}
+
+void readStrings(std::vector<char>& data, std::map<std::string, std::string>& out) {
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    const auto* translation =
+        static_cast<const Translation*>(query(data, L"\\VarFileInfo\\Translation"));
+    if (!translation) return;
+    for (const char* name : kStringNames) {
+        wchar_t key[128];
+        std::swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%hs", translation->language,
+                      translation->codePage, name);
+        const auto* value = static_cast<const wchar_t*>(query(data, key));
+        if (!value) continue;
+        std::string narrow;
+        for (const wchar_t* c = value; *c; ++c) narrow.push_back(*c < 128 ? char(*c) : '?');
+        out[name] = narrow;
+    }
 }
 
 }  // namespace
@@ -37,12 +69,13 @@ VersionResource readVersionResource(const std::filesystem::path& module) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
-        length < sizeof(VS_FIXEDFILEINFO)) {
+        length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != VS_FFI_SIGNATURE) {
         out.error = "has no fixed part";
         return out;
     }
     out.fileVersion = dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
     out.productVersion = dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    readStrings(data, out.strings);
     return out;
 }
 

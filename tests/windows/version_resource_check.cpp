@@ -3,78 +3,19 @@
 // description record, read through the host's loader. Prints one line per
 // mismatch; exit status 0 when all agree, 1 on a mismatch, 2 when the module
 // or its resource cannot be read.
-#include <windows.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "dynamic_library.h"
 #include "plugin_loader.h"
+#include "version_resource.h"
 
 namespace {
 
 constexpr int kMismatch = 1;
 constexpr int kUnreadable = 2;
-
-// The version resource of one file, as the Windows API gives it.
-class VersionInfo {
-public:
-    explicit VersionInfo(const std::filesystem::path& file) {
-        DWORD ignored = 0;
-        const DWORD size = GetFileVersionInfoSizeW(file.wstring().c_str(), &ignored);
-        if (size == 0) return;
-        data_.resize(size);
-        if (!GetFileVersionInfoW(file.wstring().c_str(), 0, size, data_.data())) data_.clear();
-    }
-
-    bool present() const { return !data_.empty(); }
-
-    const VS_FIXEDFILEINFO* fixed() const {
-        const auto* info = static_cast<const VS_FIXEDFILEINFO*>(query(L"\\"));
-        return info && info->dwSignature == VS_FFI_SIGNATURE ? info : nullptr;
-    }
-
-    // A value of the string table of the resource's first translation.
-    std::optional<std::string> text(const std::string& name) const {
-        struct Translation {
-            WORD language;
-            WORD codePage;
-        };
-        const auto* translation =
-            static_cast<const Translation*>(query(L"\\VarFileInfo\\Translation"));
-        if (!translation) return std::nullopt;
-        wchar_t key[128];
-        std::swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%hs", translation->language,
-                      translation->codePage, name.c_str());
-        const auto* value = static_cast<const wchar_t*>(query(key));
-        if (!value) return std::nullopt;
-        std::string narrow;
-        for (const wchar_t* c = value; *c; ++c) narrow.push_back(*c < 128 ? char(*c) : '?');
-        return narrow;
-    }
-
-private:
-    const void* query(const wchar_t* path) const {
-        void* value = nullptr;
-        UINT length = 0;
-        if (data_.empty() ||
-            !VerQueryValueW(const_cast<unsigned char*>(data_.data()), path, &value, &length) ||
-            length == 0)
-            return nullptr;
-        return value;
-    }
-
-    std::vector<unsigned char> data_;
-};
-
-// "a.b.c.d" from the two halves of a fixed-part version.
-std::string dotted(DWORD high, DWORD low) {
-    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
-           std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
-}
 
 }  // namespace
 
@@ -95,10 +36,10 @@ int main(int argc, char** argv) {
         return kUnreadable;
     }
 
-    const VersionInfo info(module);
-    if (!info.present()) {
-        std::fprintf(stderr, "%s: no version resource (GetFileVersionInfo failed, error %lu)\n",
-                     module.string().c_str(), GetLastError());
+    const host::validate::VersionResource resource = host::validate::readVersionResource(module);
+    if (!resource.applies || !resource.error.empty()) {
+        std::fprintf(stderr, "%s: version resource: %s\n", module.string().c_str(),
+                     resource.applies ? resource.error.c_str() : resource.note.c_str());
         return kUnreadable;
     }
 
@@ -110,20 +51,18 @@ int main(int argc, char** argv) {
                     actual ? actual->c_str() : "(missing)", wanted.c_str());
         status = kMismatch;
     };
+    const auto text = [&](const char* name) -> std::optional<std::string> {
+        const auto it = resource.strings.find(name);
+        if (it == resource.strings.end()) return std::nullopt;
+        return it->second;
+    };
 
-    const VS_FIXEDFILEINFO* fixed = info.fixed();
-    expect("fixed file version",
-           fixed ? std::optional(dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS))
-                 : std::nullopt,
-           recordVersion);
-    expect("fixed product version",
-           fixed ? std::optional(dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS))
-                 : std::nullopt,
-           recordVersion);
-    expect("FileVersion", info.text("FileVersion"), recordVersion);
-    expect("ProductVersion", info.text("ProductVersion"), recordVersion);
-    expect("InternalName", info.text("InternalName"), "ZanquilPlugin.dll");
-    expect("OriginalFilename", info.text("OriginalFilename"), "ZanquilPlugin.dll");
+    expect("fixed file version", resource.fileVersion, recordVersion);
+    expect("fixed product version", resource.productVersion, recordVersion);
+    expect("FileVersion", text("FileVersion"), recordVersion);
+    expect("ProductVersion", text("ProductVersion"), recordVersion);
+    expect("InternalName", text("InternalName"), "ZanquilPlugin.dll");
+    expect("OriginalFilename", text("OriginalFilename"), "ZanquilPlugin.dll");
     if (status == 0)
         std::printf("%s: version resource and record agree on %s\n", moduleName.c_str(),
                     recordVersion.c_str());
