@@ -84,8 +84,7 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
         session.take();
         clean = session.everything(path.command);
         for (const auto& line : clean)
-            if (HostSession::isTrace(line))
-                cleanCalls.push_back(line.substr(HostSession::kTracePrefix.size()));
+            if (host::isTrace(line)) cleanCalls.push_back(host::traceOperation(line));
         ASSERT_EQ(session.world.liveWrappers(), 0);
     }
     ASSERT_FALSE(cleanCalls.empty());
@@ -112,7 +111,7 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
             std::size_t seen = 0;
             for (const auto& line : clean) {
                 expected.push_back(line);
-                if (HostSession::isTrace(line) && seen++ == k) break;
+                if (host::isTrace(line) && seen++ == k) break;
             }
             if (!path.guarded(k, cleanCalls)) {
                 expected.push_back(kind == host::FaultKind::Standard

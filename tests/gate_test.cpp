@@ -163,8 +163,8 @@ TEST_F(GateEdges, WrappersAreReleasedOnEveryPath) {
     auto shared = std::make_shared<std::map<std::string, std::vector<int>>>();
     auto& liveAt = *shared;
     world.setSink([shared, this](const std::string& line) {
-        if (isTrace(line))
-            (*shared)[line.substr(kTracePrefix.size())].push_back(world.liveWrappers());
+        if (host::isTrace(line))
+            (*shared)[host::traceOperation(line)].push_back(world.liveWrappers());
     });
     play(
         "set znq_enable 1\nseqvar A bool true\nseqvar B int 2\nseqvar C string c\nseqvar D bool "

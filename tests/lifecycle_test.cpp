@@ -292,7 +292,7 @@ TEST_F(ManualHost, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     take();
     world.score[0] = world.score[1] = 15;
     world.notifyGoal();
-    for (const auto& line : take()) EXPECT_TRUE(HostSession::isTrace(line)) << line;  // ended
+    for (const auto& line : take()) EXPECT_TRUE(host::isTrace(line)) << line;  // ended
 
     // A new load of the same object, as after an unload.
     plugin->onUnload();
@@ -307,7 +307,7 @@ TEST_F(ManualHost, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     world.notifyGoal();
     std::vector<std::string> effects;
     for (auto& line : take())
-        if (!HostSession::isTrace(line)) effects.push_back(line);
+        if (!host::isTrace(line)) effects.push_back(line);
     const std::vector<std::string> expected = {"console: Starting overtime",
                                                "chat: Zanquil Plugin: Starting overtime"};
     EXPECT_EQ(effects, expected);
@@ -514,7 +514,7 @@ TEST_F(ManualHost, TheAnnouncementAndTheRefereeReadOvertimeGoalDifference) {
         act();
         std::vector<std::string> out;
         for (auto& line : take())
-            if (!HostSession::isTrace(line)) out.push_back(line);
+            if (!host::isTrace(line)) out.push_back(line);
         return out;
     };
     auto goal = [&](int s0, int s1) {

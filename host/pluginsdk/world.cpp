@@ -235,7 +235,7 @@ void World::emit(const std::string& line) {
 }
 
 void World::enter(const char* operation) {
-    if (tracing_) emit(std::string("trace: ") + operation);
+    if (tracing_) emit(std::string(kTracePrefix) + operation);
     // Every pending fault of the operation counts this call, also when an
     // earlier one is due at it.
     std::optional<FaultKind> due;

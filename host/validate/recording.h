@@ -45,12 +45,4 @@ struct RecordOptions {
 Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options = {});
 
-inline constexpr std::string_view kTracePrefix = "trace: ";
-inline bool isTrace(const std::string& line) {
-    return line.starts_with(kTracePrefix);
-}
-inline std::string traceOperation(const std::string& line) {
-    return line.substr(kTracePrefix.size());
-}
-
 }  // namespace host::validate

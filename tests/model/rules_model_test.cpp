@@ -5,6 +5,7 @@
 
 #include "rules_model.h"
 #include "scenario.h"
+#include "world.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::vector<std::string> effectsOf(const Case& c) {
     const auto commands = host::parseScenarioText(c.event, "event").commands;
     std::vector<std::string> out;
     for (auto& line : rules.apply(commands.at(0)))
-        if (line.rfind("trace: ", 0) != 0) out.push_back(line);
+        if (!host::isTrace(line)) out.push_back(line);
     return out;
 }
 

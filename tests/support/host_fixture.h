@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ public:
     std::vector<std::string> take(bool withTrace = true) {
         std::vector<std::string> out;
         for (auto& line : lines)
-            if (withTrace || !isTrace(line)) out.push_back(std::move(line));
+            if (withTrace || !host::isTrace(line)) out.push_back(std::move(line));
         lines.clear();
         return out;
     }
@@ -55,7 +54,7 @@ public:
         play(text);
         std::vector<std::string> out;
         for (const auto& line : lines)
-            if (isTrace(line)) out.push_back(line.substr(kTracePrefix.size()));
+            if (host::isTrace(line)) out.push_back(host::traceOperation(line));
         lines.clear();
         return out;
     }
@@ -66,10 +65,6 @@ public:
         play(text);
         return take(true);
     }
-
-    static bool isTrace(const std::string& line) { return line.rfind(kTracePrefix, 0) == 0; }
-
-    static constexpr std::string_view kTracePrefix = "trace: ";
 
     host::World world;
     std::vector<std::string> lines;
