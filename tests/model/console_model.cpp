@@ -1,9 +1,6 @@
 #include "console_model.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
