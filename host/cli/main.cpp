@@ -97,11 +97,18 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     validateCommand->add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
         ->capture_default_str();
-    validateCommand->add_flag("--in-process", mode.inProcess, "run every check in this process");
+    validateCommand->add_flag("--in-process", mode.inProcess,
+                              "run every check in this process, for a debugger; a check that "
+                              "never returns then hangs the validator, as no time limit applies");
     validateCommand->add_flag("--only-failed", mode.onlyFailed, "print only the failed checks");
     validateCommand
         ->add_option("--load-time-limit", checks.loadTimeLimitMs,
                      "bound of 'load-time' in ms, looser under sanitizers or valgrind")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    validateCommand
+        ->add_option("--check-timeout", checks.checkTimeoutSeconds,
+                     "seconds a check's process may run before it is killed")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     validateCommand->add_option(host::validate::kChildOption, childCheck)->group("");

@@ -15,6 +15,8 @@ struct Options {
     unsigned seed = 1;
     // The one timed check; sanitizers and valgrind need a looser bound.
     double loadTimeLimitMs = 100;
+    // How long a check's child process may run before it is killed.
+    double checkTimeoutSeconds = 60;
 };
 
 struct CheckResult {
