@@ -28,13 +28,29 @@ std::string lastError() {
 }
 #endif
 
+// What a path names when it is no plain file.
+std::string notAFile(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+        case file_type::directory: return "is a directory";
+        case file_type::character:
+        case file_type::block: return "is a device";
+        case file_type::fifo: return "is a pipe";
+        case file_type::socket: return "is a socket";
+        default: return "is no plain file";
+    }
+}
+
 }  // namespace
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
         throw LoadError(path.string() + ": no such module file");
-    }
+    if (ec) throw LoadError(path.string() + ": cannot be opened: " + ec.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        throw LoadError(path.string() + ": " + notAFile(status.type()) + ", not a module file");
     // Absolute, so that the loader opens this very file and does not search
     // its own library path for a bare name.
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
