@@ -1,8 +1,10 @@
 // zanquil-host: loads a plugin module into the simulated game and plays a
 // scenario against it.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -19,27 +21,21 @@ namespace {
 constexpr int kScenarioFailed = 2;
 constexpr int kModuleFailed = 1;
 constexpr int kUsageFailed = 2;
+constexpr int kOutputFailed = 3;
 
 int play(const std::filesystem::path& modulePath, bool echo, bool trace, const std::string& file) {
     host::Scenario scenario;
     try {
-        if (file == "-") {
-            scenario = host::parseScenario(std::cin, file);
-        } else {
-            std::ifstream in(file);
-            if (!in) {
-                std::cerr << file << ": cannot open the scenario file\n";
-                return kScenarioFailed;
-            }
-            scenario = host::parseScenario(in, file);
-        }
+        scenario = host::readScenarioFile(file);
     } catch (const host::ScenarioError& e) {
         std::cerr << e.what() << '\n';
         return kScenarioFailed;
     }
 
     host::World world;
-    world.setSink([](const std::string& line) { std::cout << line << '\n'; });
+    world.setSink([](const std::string& line) {
+        if (std::cout) std::cout << line << '\n';
+    });
     world.setTracing(trace);
     host::Player player(world, modulePath);
     try {
@@ -50,7 +46,11 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
     }
     int status = 0;
     try {
-        player.play(scenario, echo);
+        for (const host::Command& command : scenario.commands) {
+            player.run(scenario, command, echo);
+            // Output that is lost ends the play: nothing after it could be read.
+            if (!std::cout) break;
+        }
     } catch (const host::LoadError& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
@@ -62,6 +62,18 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
     }
     player.finish();
     return status;
+}
+
+// A write to standard output that failed, found at the latest when it is
+// flushed at the end, fails the run whatever it did: its record is lost.
+int checkedOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return status;
+    const int error = errno;
+    std::cerr << "zanquil-host: cannot write to standard output: "
+              << (error ? std::strerror(error) : "write error") << '\n';
+    return kOutputFailed;
 }
 
 }  // namespace
@@ -119,10 +131,14 @@ int main(int argc, char** argv) {
         // --help is a ParseError too; any real usage error is the caller's.
         return app.exit(e) == 0 ? 0 : kUsageFailed;
     }
+#if !defined(_WIN32)
+    // A closed pipe is a failed write to report, not a signal to die of.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (validateCommand->parsed()) {
         if (!childCheck.empty())
             return host::validate::runCheckForParent(childCheck, checks, std::cout);
-        return host::validate::validate(checks, mode, std::cout);
+        return checkedOutput(host::validate::validate(checks, mode, std::cout));
     }
-    return play(modulePath, echo, trace, scenario);
+    return checkedOutput(play(modulePath, echo, trace, scenario));
 }

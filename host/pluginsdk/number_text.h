@@ -17,10 +17,13 @@ struct NumberPrefix {
 // The decimal number a console variable's text starts with, if any. A number
 // beyond a float's range becomes the nearest float there is: infinity or zero,
 // with its sign.
+// A leading '+' is part of the number, as a leading '-' is.
 inline std::optional<NumberPrefix> numberPrefix(const std::string& text) {
+    const bool plus = text.starts_with('+') && !text.starts_with("+-");
+    const char* begin = text.data() + (plus ? 1 : 0);
     float value = 0;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = std::from_chars(begin, end, value);
     const auto length = static_cast<std::size_t>(ptr - text.data());
     if (ec == std::errc()) return NumberPrefix{value, length};
     if (ec != std::errc::result_out_of_range) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "exception_text.h"
 #include "number_text.h"
+#include "quoted.h"
 
 namespace host {
 
@@ -145,15 +146,24 @@ void World::fire(const std::string& event, Node* caller) {
 
 void World::setCvar(const std::string& name, const std::string& value) {
     auto it = cvars_.find(name);
-    if (it == cvars_.end()) throw HostError("console variable " + name + " is not registered");
+    if (it == cvars_.end())
+        throw HostError("console variable " + shown(name) + " is not registered");
     ConsoleVariable& cv = *it->second;
-    if (!cv.hasMin && !cv.hasMax) {
+    // A variable whose values are numbers takes only a number.
+    const bool numeric = cv.hasMin || cv.hasMax || wholeNumber(cv.defaultValue);
+    if (!numeric) {
         cv.value = value;
         return;
     }
     auto number = wholeNumber(value);
-    if (!number)
-        throw HostError("console variable " + name + " takes a number, not '" + value + "'");
+    if (!number) {
+        throw HostError("console variable " + shown(name) + " takes a number, not " +
+                        quoted(value));
+    }
+    if (!cv.hasMin && !cv.hasMax) {
+        cv.value = value;
+        return;
+    }
     float v = *number;
     if (cv.hasMin) v = std::max(v, cv.min);
     if (cv.hasMax) v = std::min(v, cv.max);
@@ -224,10 +234,11 @@ void World::removeHooks(const std::string& event) {
 void World::injectFault(const std::string& operation, int nth, FaultKind kind) {
     if (std::find(std::begin(kOperations), std::end(kOperations), operation) ==
         std::end(kOperations)) {
-        throw HostError("'" + operation + "' is no host operation");
+        throw HostError(quoted(operation) + " is no host operation");
     }
     if (nth < 1) throw HostError("a fault is injected at call 1 or later");
-    faults_.push_back({operation, nth, kind});
+    PendingFaults& pending = faults_[operation];
+    pending.due.emplace(pending.calls + nth, kind);
 }
 
 void World::emit(const std::string& line) {
@@ -236,19 +247,19 @@ void World::emit(const std::string& line) {
 
 void World::enter(const char* operation) {
     if (tracing_) emit(std::string(kTracePrefix) + operation);
+    const auto it = faults_.find(std::string_view(operation));
+    if (it == faults_.end()) return;
     // Every pending fault of the operation counts this call, also when an
-    // earlier one is due at it.
-    std::optional<FaultKind> due;
-    for (auto it = faults_.begin(); it != faults_.end();) {
-        if (it->operation == operation && --it->remaining == 0) {
-            if (!due) due = it->kind;
-            it = faults_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // earlier one is due at it; the first injected of those due decides.
+    PendingFaults& pending = it->second;
+    ++pending.calls;
+    const auto first = pending.due.begin();
+    if (first->first != pending.calls) return;
+    const FaultKind due = first->second;
+    pending.due.erase(first, pending.due.upper_bound(pending.calls));
+    if (pending.due.empty()) faults_.erase(it);
     if (due == FaultKind::Foreign) throw ForeignFault{operation};
-    if (due) throw std::runtime_error(std::string("injected fault in ") + operation);
+    throw std::runtime_error(std::string("injected fault in ") + operation);
 }
 
 }  // namespace host

@@ -208,10 +208,11 @@ private:
         PostCallback post;
         CallerCallback withCaller;
     };
-    struct Fault {
-        std::string operation;
-        int remaining;
-        FaultKind kind;
+    // The faults of one operation, by the call (counted from the first
+    // injection) at which each is due, in the order they were injected.
+    struct PendingFaults {
+        std::int64_t calls = 0;
+        std::multimap<std::int64_t, FaultKind> due;
     };
 
     Node nothing_{*this, Node::Kind::Nothing};
@@ -229,7 +230,7 @@ private:
     std::map<std::string, std::unique_ptr<ConsoleVariable>, std::less<>> cvars_;
     std::vector<CvarRegistration> registrations_;
     std::vector<Hook> hooks_;
-    std::vector<Fault> faults_;
+    std::map<std::string, PendingFaults, std::less<>> faults_;
     Sink sink_;
     HookObserver hookObserver_;
     bool tracing_ = false;

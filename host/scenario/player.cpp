@@ -17,15 +17,17 @@ void Player::load() {
 }
 
 void Player::play(const Scenario& scenario, bool echo) {
-    for (const Command& c : scenario.commands) {
-        if (echo) world_.emit("> " + c.text);
-        try {
-            run(c);
-        } catch (const HostError& e) {
-            throw ScenarioError(scenario.where(c.line, e.what()));
-        } catch (const LoadError& e) {
-            throw LoadError(scenario.where(c.line, std::string("cannot load module ") + e.what()));
-        }
+    for (const Command& c : scenario.commands) run(scenario, c, echo);
+}
+
+void Player::run(const Scenario& scenario, const Command& c, bool echo) {
+    if (echo) world_.emit("> " + c.text);
+    try {
+        run(c);
+    } catch (const HostError& e) {
+        throw ScenarioError(scenario.where(c.line, e.what()));
+    } catch (const LoadError& e) {
+        throw LoadError(scenario.where(c.line, std::string("cannot load module ") + e.what()));
     }
 }
 

@@ -20,6 +20,8 @@ public:
     // (with the scenario line) when `load` cannot load the module. With echo, each command is
     // written to the world's output before its effects.
     void play(const Scenario& scenario, bool echo);
+    // Runs one command of the scenario, as play does.
+    void run(const Scenario& scenario, const Command& command, bool echo);
     // The host's unload sequence at the end of play, when a module is loaded.
     void finish();
 

@@ -4,8 +4,11 @@
 #include <charconv>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
+#include "line_reader.h"
+#include "quoted.h"
 #include "world.h"
 
 namespace host {
@@ -64,7 +67,7 @@ struct LineParser {
         int value = 0;
         auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
         if (ec != std::errc() || ptr != w.data() + w.size() || value < lo || value > hi) {
-            fail(std::string(what) + " '" + w + "' is not a whole number from " +
+            fail(std::string(what) + " " + quoted(w) + " is not a whole number from " +
                  std::to_string(lo) + " to " + std::to_string(hi));
         }
         return value;
@@ -73,7 +76,7 @@ struct LineParser {
     std::string oneOf(std::size_t i, std::initializer_list<const char*> choices) const {
         for (const char* c : choices)
             if (words[i] == c) return words[i];
-        fail("'" + words[i] + "' is not one of the choices");
+        fail(quoted(words[i]) + " is not one of the choices");
     }
 
     bool onOff(std::size_t i) const { return oneOf(i, {"on", "off"}) == "on"; }
@@ -83,7 +86,7 @@ Command parseCommand(const std::vector<std::string>& words) {
     const auto* syntax = std::find_if(std::begin(kSyntax), std::end(kSyntax),
                                       [&](const Syntax& s) { return words[0] == s.word; });
     if (syntax == std::end(kSyntax))
-        throw std::invalid_argument("unknown command '" + words[0] + "'");
+        throw std::invalid_argument("unknown command " + quoted(words[0]));
     const LineParser p{*syntax, words};
     const int args = static_cast<int>(words.size()) - 1;
     if (args < syntax->minArgs || args > syntax->maxArgs) p.fail("wrong number of arguments");
@@ -128,7 +131,7 @@ Command parseCommand(const std::vector<std::string>& words) {
             c.name = words[1];
             const auto ops = World::operations();
             if (std::find(ops.begin(), ops.end(), c.name) == ops.end())
-                p.fail("'" + c.name + "' is no host operation");
+                p.fail(quoted(c.name) + " is no host operation");
             c.a = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
             break;
         }
@@ -143,30 +146,27 @@ std::string Scenario::where(int line, const std::string& message) const {
     return name + ":" + std::to_string(line) + ": " + message;
 }
 
-Scenario parseScenario(std::istream& in, std::string name) {
-    Scenario scenario{std::move(name), {}};
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto words = splitWords(line);
+Scenario parseScenario(LineReader& lines) {
+    Scenario scenario{lines.name(), {}};
+    while (auto line = lines.next()) {
+        const auto words = splitWords(*line);
         if (words.empty()) continue;
         try {
             Command c = parseCommand(words);
-            c.line = number;
+            c.line = lines.lineNumber();
             c.text = words[0];
             for (std::size_t i = 1; i < words.size(); ++i) c.text += " " + words[i];
             scenario.commands.push_back(std::move(c));
         } catch (const std::invalid_argument& e) {
-            throw ScenarioError(scenario.where(number, e.what()));
+            throw ScenarioError(scenario.where(lines.lineNumber(), e.what()));
         }
     }
-    if (in.bad()) throw ScenarioError(scenario.name + ": cannot be read");
     return scenario;
 }
 
 Scenario parseScenarioText(const std::string& text, std::string name) {
-    std::istringstream in(text);
-    return parseScenario(in, std::move(name));
+    LineReader lines = LineReader::ofText(text, std::move(name));
+    return parseScenario(lines);
 }
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <istream>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -54,9 +53,14 @@ struct Scenario {
     std::string where(int line, const std::string& message) const;
 };
 
+class LineReader;
+
 // Reads and checks the whole scenario; throws ScenarioError at the first
-// line that does not parse.
-Scenario parseScenario(std::istream& in, std::string name);
+// line that does not parse or when it cannot be read.
+Scenario parseScenario(LineReader& lines);
+// Reads the named scenario file, or standard input for "-", as bytes.
+// Throws ScenarioError, with the system's reason when it cannot be read.
+Scenario readScenarioFile(const std::string& file);
 // The same for scenario text held in memory.
 Scenario parseScenarioText(const std::string& text, std::string name);
 

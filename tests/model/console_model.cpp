@@ -28,12 +28,13 @@ bool ConsoleModel::set(const std::string& name, const std::string& value) {
     auto it = vars_.find(name);
     if (it == vars_.end()) throw std::invalid_argument("the model has no console variable " + name);
     Variable& v = it->second;
+    // Every variable holds a number; a bounded one is held within its bounds.
+    const auto number = host::wholeNumber(value);
+    if (!number) return false;
     if (!v.bounded) {
         v.text = value;
         return true;
     }
-    const auto number = host::wholeNumber(value);
-    if (!number) return false;
     v.text = fmt::format("{}", std::min(std::max(*number, v.min), v.max));
     return true;
 }

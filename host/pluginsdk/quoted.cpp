@@ -1,0 +1,78 @@
+#include "quoted.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace host {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the front of `s`, or 0.
+std::size_t utf8Length(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) lo = 0xA0;  // overlong
+        if (lead == 0xED) hi = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) lo = 0x90;  // overlong
+        if (lead == 0xF4) hi = 0x8F;  // beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (s.size() < length || byte(1) < lo || byte(1) > hi) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// The shown bytes of the word, and whether it was cut.
+std::pair<std::string, bool> escape(std::string_view word) {
+    std::string out;
+    std::size_t shown = 0;
+    while (!word.empty() && shown < kQuotedBytes) {
+        const auto c = static_cast<unsigned char>(word[0]);
+        std::size_t take = 1;
+        if (c >= 0x80) {
+            take = utf8Length(word);
+            if (take == 0) {
+                out += fmt::format("\\x{:02x}", c);
+                take = 1;
+            } else {
+                out.append(word.substr(0, take));
+            }
+        } else if (c < 0x20 || c == 0x7F || c == '\\') {
+            out += fmt::format("\\x{:02x}", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+        word.remove_prefix(take);
+        shown += take;
+    }
+    return {out, !word.empty()};
+}
+
+std::string cutNote(bool cut, std::size_t bytes) {
+    return cut ? fmt::format("... ({} bytes)", bytes) : "";
+}
+
+}  // namespace
+
+std::string shown(std::string_view word) {
+    auto [text, cut] = escape(word);
+    return text + cutNote(cut, word.size());
+}
+
+std::string quoted(std::string_view word) {
+    auto [text, cut] = escape(word);
+    return "'" + text + "'" + cutNote(cut, word.size());
+}
+
+}  // namespace host

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "bakkesmod/sdk_api.h"
+
+namespace host {
+
+// The most bytes of an untrusted word a message writes back.
+inline constexpr std::size_t kQuotedBytes = 64;
+
+// An untrusted word as a message may show it: control bytes, a backslash and
+// bytes that are not UTF-8 written as \xHH, and a long word cut, followed by
+// the number of bytes it had.
+SDK_API std::string shown(std::string_view word);
+// The same in single quotes.
+SDK_API std::string quoted(std::string_view word);
+
+}  // namespace host

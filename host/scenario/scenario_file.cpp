@@ -1,0 +1,44 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "line_reader.h"
+#include "scenario.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace host {
+
+namespace {
+
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+Scenario readScenarioFile(const std::string& file) {
+    if (file == "-") {
+#if defined(_WIN32)
+        // Text mode would end the input at a Ctrl-Z byte.
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        LineReader lines = LineReader::ofFile(stdin, file);
+        return parseScenario(lines);
+    }
+    errno = 0;
+    const std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
+    if (!in) {
+        const int error = errno;
+        throw ScenarioError(file + ": cannot open the scenario file: " +
+                            (error ? std::strerror(error) : "unknown reason"));
+    }
+    LineReader lines = LineReader::ofFile(in.get(), file);
+    return parseScenario(lines);
+}
+
+}  // namespace host
