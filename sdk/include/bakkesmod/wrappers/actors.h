@@ -5,6 +5,11 @@
 #include "bakkesmod/sdk_api.h"
 #include "bakkesmod/wrappers/teams.h"
 
+// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
+// never throws. The game may drop an object between two events: keep no wrapper past the call
+// that got it. Operations run on the host's one thread, one call at a time, and may throw when
+// the host fails.
+
 class SDK_API ActorWrapper {
 public:
     explicit ActorWrapper(std::uintptr_t mem);
@@ -12,6 +17,8 @@ public:
     ActorWrapper& operator=(const ActorWrapper& other);
     ~ActorWrapper();
 
+    // True when the wrapper refers to nothing, in which case every other operation on it throws
+    // std::logic_error.
     bool IsNull() const;
 
     std::uintptr_t memory_address;
@@ -21,6 +28,7 @@ class SDK_API BallWrapper : public ActorWrapper {
 public:
     explicit BallWrapper(std::uintptr_t mem);
 
+    // Scales this ball's gravity; any value is taken as given, 0 and negatives included.
     void SetBallGravityScale(float scale);
 };
 
@@ -34,11 +42,15 @@ class SDK_API ServerWrapper : public TeamGameEventWrapper {
 public:
     explicit ServerWrapper(std::uintptr_t mem);
 
+    // The match's current ball; refers to nothing while there is none.
     BallWrapper GetBall();
-    // A new list at each call; index 0 and 1 keep denoting the same sides,
-    // also after StartNewGame.
+    // A new list at each call; index 0 and 1 keep denoting the same sides, also after
+    // StartNewGame.
     ArrayWrapper<TeamWrapper> GetTeams();
+    // Ends the match.
     void EndGame();
+    // Puts the match into overtime.
     void StartOvertime();
+    // Starts a new game with both scores at 0; this server stays the one that runs it.
     void StartNewGame();
 };

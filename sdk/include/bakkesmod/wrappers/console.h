@@ -5,8 +5,11 @@
 
 #include "bakkesmod/sdk_api.h"
 
-// A registered console variable. Refers to nothing when the name was never
-// registered.
+// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
+// never throws. Operations run on the host's one thread, one call at a time, and may throw when
+// the host fails.
+
+// A console variable, or nothing when the name looked up was never registered.
 class SDK_API CVarWrapper {
 public:
     explicit CVarWrapper(std::uintptr_t mem);
@@ -14,6 +17,8 @@ public:
     CVarWrapper& operator=(const CVarWrapper& other);
     ~CVarWrapper();
 
+    // The variable's value at the moment of the call, read as a bool, an int or a float.
+    // On a wrapper that refers to nothing, each throws std::logic_error.
     bool getBoolValue() const;
     int getIntValue() const;
     float getFloatValue() const;
@@ -28,12 +33,15 @@ public:
     CVarManagerWrapper& operator=(const CVarManagerWrapper& other);
     ~CVarManagerWrapper();
 
-    // Arguments after the description: searchable, has minimum, minimum,
-    // has maximum, maximum, save to config.
+    // Registers the variable at its default value and returns it (the result may be dropped); it
+    // outlives the plugin, and a name registered again keeps the value it has.
     CVarWrapper registerCvar(std::string name, std::string defaultValue, std::string description,
                              bool searchable, bool hasMin, float min, bool hasMax, float max,
                              bool saveToCfg);
+    // The registered variable of that name; for any other name, a wrapper that refers to nothing
+    // and whose reads throw (it has no IsNull).
     CVarWrapper getCvar(std::string name);
+    // Writes text as one console line.
     void log(std::string text);
 
     std::uintptr_t memory_address;

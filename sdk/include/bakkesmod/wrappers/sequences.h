@@ -6,6 +6,12 @@
 
 #include "bakkesmod/sdk_api.h"
 
+// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
+// never throws. The game may drop an object between two events: keep no wrapper past the call
+// that got it. Operations run on the host's one thread, one call at a time, and may throw when
+// the host fails.
+
+// A variable of a sequence.
 class SDK_API SequenceVariableWrapper {
 public:
     explicit SequenceVariableWrapper(std::uintptr_t mem);
@@ -13,8 +19,9 @@ public:
     SequenceVariableWrapper& operator=(const SequenceVariableWrapper& other);
     ~SequenceVariableWrapper();
 
+    // Whether the variable holds a bool.
     bool IsBool();
-    // Only meaningful when IsBool() is true.
+    // The value of a bool variable; on any other it throws std::logic_error, so test IsBool first.
     bool GetBool();
 
     std::uintptr_t memory_address;
@@ -27,6 +34,8 @@ public:
     SequenceObjectWrapper& operator=(const SequenceObjectWrapper& other);
     ~SequenceObjectWrapper();
 
+    // True when the wrapper refers to nothing, in which case every other operation on it throws
+    // std::logic_error.
     bool IsNull() const;
 
     std::uintptr_t memory_address;
@@ -36,6 +45,7 @@ class SDK_API SequenceWrapper : public SequenceObjectWrapper {
 public:
     explicit SequenceWrapper(std::uintptr_t mem);
 
-    // The map and the wrappers in it belong to the caller.
+    // A new map at each call, from each variable's exact name to the variable; the map and the
+    // wrappers in it are the caller's.
     std::map<std::string, SequenceVariableWrapper> GetAllSequenceVariables(bool includeOutputs);
 };

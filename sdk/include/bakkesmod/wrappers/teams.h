@@ -4,6 +4,11 @@
 
 #include "bakkesmod/sdk_api.h"
 
+// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
+// never throws. The game may drop an object between two events: keep no wrapper past the call
+// that got it. Operations run on the host's one thread, one call at a time, and may throw when
+// the host fails.
+
 class SDK_API TeamInfoWrapper {
 public:
     explicit TeamInfoWrapper(std::uintptr_t mem);
@@ -14,11 +19,14 @@ public:
     std::uintptr_t memory_address;
 };
 
+// One side of the match.
 class SDK_API TeamWrapper : public TeamInfoWrapper {
 public:
     explicit TeamWrapper(std::uintptr_t mem);
 
+    // The side's goals at the moment of the call.
     int GetScore();
+    // Sets the side's goals to score.
     void SetScore(int score);
 };
 
@@ -33,8 +41,10 @@ public:
     ArrayWrapper& operator=(const ArrayWrapper& other);
     ~ArrayWrapper();
 
+    // How many sides the list holds, at most 2.
     int Count() const;
-    // Valid for indices below Count().
+    // The team at index 0 or 1, promised only when Count() is above 1; an index outside the list
+    // throws std::out_of_range.
     TeamWrapper Get(int index) const;
 
     std::uintptr_t memory_address;
