@@ -91,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // No bounds: the text as given.
                       Bound{"znq_ballgravity", "-3", "-3"},
                       Bound{"znq_ballgravity", "1000", "1000"}, Bound{"znq_ballgravity", "0", "0"},
-                      Bound{"znq_ballgravity", "0.25", "0.25"}));
+                      Bound{"znq_ballgravity", "0.25", "0.25"},
+                      // A leading '+' is part of the number, bounded or not.
+                      Bound{"znq_scoretowin", "+5", "5"}, Bound{"znq_enable", "+1", "1"},
+                      Bound{"znq_ballgravity", "+2", "+2"},
+                      Bound{"znq_ballgravity", "inf", "inf"}));
 
 TEST_F(Cvars, TheScoreToWinIsReadWithinItsBounds) {
     play("set znq_enable 1\nset znq_stateinchat 1");
@@ -110,12 +114,21 @@ TEST_F(Cvars, ATextBeyondAFloatsRangeReadsAsTheNearestFloat) {
     EXPECT_EQ(effects("set znq_ballgravity 1e-50\nspawn"), Lines{"game: ball gravity 0"});
 }
 
-TEST_F(Cvars, ABoundedVariableRefusesAValueThatIsNoNumber) {
-    for (const char* value : {"many", "nan", "12abc", ""}) {
-        SCOPED_TRACE(value);
-        EXPECT_THROW(world.setCvar("znq_scoretowin", value), host::HostError);
-        EXPECT_EQ(world.findCvar("znq_scoretowin")->value, "15");
+TEST_F(Cvars, EveryVariableRefusesAValueThatIsNoNumber) {
+    for (const char* name : {"znq_enable", "znq_stateinchat", "znq_scoretowin", "znq_overtime",
+                             "znq_overtime_resetongoal", "znq_ballgravity"}) {
+        const std::string before = world.findCvar(name)->value;
+        for (const char* value : {"many", "nan", "-nan", "12abc", "", "+", "++1", "+-1", "0x10"}) {
+            SCOPED_TRACE(std::string(name) + " " + value);
+            EXPECT_THROW(world.setCvar(name, value), host::HostError);
+            EXPECT_EQ(world.findCvar(name)->value, before);
+        }
     }
+}
+
+TEST_F(Cvars, ThePluginReadsAPlusSignAsPartOfTheNumber) {
+    play("set znq_enable 1\nset znq_ballgravity +0.5");
+    EXPECT_EQ(effects("spawn"), Lines{"game: ball gravity 0.5"});
 }
 
 TEST_F(Cvars, AnUnregisteredNameCannotBeSet) {

@@ -1,18 +1,26 @@
 // zanquil-host: loads a plugin module into the simulated game and plays a
 // scenario against it.
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
 #include "player.h"
 #include "program_path.h"
+#include "quoted.h"
 #include "scenario.h"
+#include "stdout_buffer.h"
 #include "validator.h"
 #include "world.h"
 
@@ -66,14 +74,38 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
 
 // A write to standard output that failed, found at the latest when it is
 // flushed at the end, fails the run whatever it did: its record is lost.
-int checkedOutput(int status) {
-    errno = 0;
+int checkedOutput(int status, const host::StdoutBuffer& output) {
     std::cout.flush();
-    if (std::cout) return status;
-    const int error = errno;
-    std::cerr << "zanquil-host: cannot write to standard output: "
-              << (error ? std::strerror(error) : "write error") << '\n';
+    if (output.error() == 0) return status;
+    std::cerr << "zanquil-host: cannot write to standard output: " << std::strerror(output.error())
+              << '\n';
     return kOutputFailed;
+}
+
+// A bound in seconds or milliseconds: finite and above zero.
+const CLI::Validator kPositiveFinite(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+            value <= 0)
+            return host::quoted(text) + " is not a finite number above 0";
+        return "";
+    },
+    "POSITIVE");
+
+// A whole number within [lo, hi], said in words when it is not.
+CLI::Validator wholeNumberFrom(long long lo, long long hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            long long value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+                return fmt::format("{} is not a whole number from {} to {}", host::quoted(text), lo,
+                                   hi);
+            return "";
+        },
+        fmt::format("{}..{}", lo, hi));
 }
 
 }  // namespace
@@ -105,7 +137,7 @@ int main(int argc, char** argv) {
     validateCommand->add_option("--module", checks.module, "the plugin module to check")
         ->capture_default_str();
     validateCommand->add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
         ->capture_default_str();
     validateCommand->add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
         ->capture_default_str();
@@ -116,15 +148,27 @@ int main(int argc, char** argv) {
     validateCommand
         ->add_option("--load-time-limit", checks.loadTimeLimitMs,
                      "bound of 'load-time' in ms, looser under sanitizers or valgrind")
-        ->check(CLI::PositiveNumber)
+        ->check(kPositiveFinite)
         ->capture_default_str();
     validateCommand
         ->add_option("--check-timeout", checks.checkTimeoutSeconds,
                      "seconds a check's process may run before it is killed")
-        ->check(CLI::PositiveNumber)
+        ->check(kPositiveFinite)
         ->capture_default_str();
     validateCommand->add_option(host::validate::kChildOption, childCheck)->group("");
 
+    // CLI11 would call an unknown command word a missing subcommand.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::vector<std::string> names;
+        for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+            names.push_back(command->get_name());
+        if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
+            std::cerr << "unknown command " << host::quoted(argv[1])
+                      << " (commands: " << fmt::format("{}", fmt::join(names, ", "))
+                      << ")\nRun with --help for more information.\n";
+            return kUsageFailed;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -135,10 +179,10 @@ int main(int argc, char** argv) {
     // A closed pipe is a failed write to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (validateCommand->parsed()) {
-        if (!childCheck.empty())
-            return host::validate::runCheckForParent(childCheck, checks, std::cout);
-        return checkedOutput(host::validate::validate(checks, mode, std::cout));
-    }
-    return checkedOutput(play(modulePath, echo, trace, scenario));
+    if (validateCommand->parsed() && !childCheck.empty())
+        return host::validate::runCheckForParent(childCheck, checks, std::cout);
+    const host::StdoutBuffer output;
+    if (validateCommand->parsed())
+        return checkedOutput(host::validate::validate(checks, mode, std::cout), output);
+    return checkedOutput(play(modulePath, echo, trace, scenario), output);
 }

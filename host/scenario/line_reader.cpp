@@ -25,8 +25,8 @@ LineReader LineReader::ofFile(std::FILE* file, std::string name) {
         const std::size_t got = std::fread(buffer, 1, size, file);
         if (got == 0 && std::ferror(file)) {
             const int error = errno;
-            throw ScenarioError(name + ": cannot be read: " +
-                                (error ? std::strerror(error) : "read error"));
+            throw ScenarioError(
+                name + ": cannot be read: " + (error ? std::strerror(error) : "read error"));
         }
         return got;
     };

@@ -1,0 +1,92 @@
+// The host reads a scenario as bytes, a line at a time, with a bound on the
+// length of a line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "line_reader.h"
+#include "scenario.h"
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    host::LineReader reader = host::LineReader::ofText(text, "t");
+    std::vector<std::string> lines;
+    while (auto line = reader.next()) lines.push_back(*line);
+    return lines;
+}
+
+std::string errorOf(const std::string& text) {
+    try {
+        host::parseScenarioText(text, "play.match");
+    } catch (const host::ScenarioError& e) {
+        return e.what();
+    }
+    return "(parsed)";
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(LineReader, SplitsAtLineFeedsAndDropsTheCrBeforeOne) {
+    EXPECT_EQ(linesOf(""), Lines{});
+    EXPECT_EQ(linesOf("a"), Lines{"a"});
+    EXPECT_EQ(linesOf("a\n"), Lines{"a"});
+    EXPECT_EQ(linesOf("a\r\nb\r\n\nc\r"), (Lines{"a", "b", "", "c"}));
+    EXPECT_EQ(linesOf("a\rb\n"), Lines{"a\rb"});
+}
+
+TEST(LineReader, CtrlZAndNulBytesAreData) {
+    EXPECT_EQ(linesOf(std::string("a\x1a\nb\0c\nd", 8)),
+              (Lines{"a\x1a", std::string("b\0c", 3), "d"}));
+}
+
+TEST(LineReader, LinesAcrossManyReadsComeWhole) {
+    // Longer than one read of the file, with line ends on both sides of it.
+    const std::string a(100000, 'a'), b(70000, 'b');
+    EXPECT_EQ(linesOf(a + "\n" + b + "\r\n" + "c"), (Lines{a, b, "c"}));
+}
+
+TEST(LineReader, ALineOfOneMebibyteIsTheLongestTaken) {
+    const std::string longest(host::kLongestLine, 'x');
+    EXPECT_EQ(linesOf(longest + "\r\n").at(0).size(), host::kLongestLine);
+    EXPECT_EQ(errorOf("status\n" + longest + "x\nstatus"), "play.match:2: line longer than 1 MiB");
+    EXPECT_EQ(errorOf("status\n" + longest + "x"), "play.match:2: line longer than 1 MiB");
+}
+
+TEST(LineReader, AnEndlessLineIsRefusedWithoutReadingItAll) {
+    std::size_t served = 0;
+    host::LineReader reader(
+        [&](char* buffer, std::size_t size) {
+            std::fill_n(buffer, size, '\0');
+            served += size;
+            return size;
+        },
+        "/dev/zero");
+    try {
+        reader.next();
+        FAIL() << "an endless line was taken";
+    } catch (const host::ScenarioError& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero:1: line longer than 1 MiB");
+    }
+    EXPECT_LT(served, 2 * host::kLongestLine);
+}
+
+TEST(ScenarioFile, AFileThatCannotBeReadGivesTheSystemsReason) {
+    const auto errorOfFile = [](const std::string& file) -> std::string {
+        try {
+            host::readScenarioFile(file);
+        } catch (const host::ScenarioError& e) {
+            return e.what();
+        }
+        return "(read)";
+    };
+    EXPECT_EQ(errorOfFile("/no/such/scenario.match"),
+              "/no/such/scenario.match: cannot open the scenario file: No such file or directory");
+#if !defined(_WIN32)
+    EXPECT_EQ(errorOfFile("/"), "/: cannot be read: Is a directory");
+#endif
+}

@@ -1,0 +1,57 @@
+// Words from outside quoted in a message: control and non-UTF-8 bytes
+// escaped, NUL kept visible, long words cut.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "quoted.h"
+#include "scenario.h"
+
+namespace {
+
+struct Case {
+    std::string word;
+    std::string shown;
+};
+
+class Quoted : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(Quoted, ShowsTheWordSafely) {
+    EXPECT_EQ(host::quoted(GetParam().word), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Quoted,
+    ::testing::Values(
+        Case{"plain", "'plain'"}, Case{"", "''"}, Case{"\x1a", "'\\x1a'"},
+        Case{std::string("a\0b", 3), "'a\\x00b'"}, Case{"tab\there", "'tab\\x09here'"},
+        Case{"\x7f", "'\\x7f'"}, Case{"back\\slash", "'back\\x5cslash'"},
+        Case{"\xff\xfe", "'\\xff\\xfe'"},
+        // Well-formed UTF-8 stays as it is.
+        Case{"gr\xc3\xbc\xc3\x9f", "'gr\xc3\xbc\xc3\x9f'"}, Case{"\xe2\x82\xac", "'\xe2\x82\xac'"},
+        Case{"\xf0\x9f\x98\x80", "'\xf0\x9f\x98\x80'"},
+        // Overlong, surrogate, beyond U+10FFFF, cut short.
+        Case{"\xc0\xaf", "'\\xc0\\xaf'"}, Case{"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+        Case{"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"}, Case{"\xe2\x82", "'\\xe2\\x82'"},
+        // Cut after 64 bytes, with the length it had.
+        Case{std::string(64, 'w'), "'" + std::string(64, 'w') + "'"},
+        Case{std::string(10'000'000, 'w'), "'" + std::string(64, 'w') + "'... (10000000 bytes)"}));
+
+TEST(QuotedInMessages, AScenarioWordIsShownEscapedAndCut) {
+    const auto errorOf = [](const std::string& text) -> std::string {
+        try {
+            host::parseScenarioText(text, "play.match");
+        } catch (const host::ScenarioError& e) {
+            return e.what();
+        }
+        return "(parsed)";
+    };
+    EXPECT_EQ(
+        errorOf(std::string("goal \0\x1a", 7)),
+        "play.match:1: side '\\x00\\x1a' is not a whole number from 0 to 1 (usage: goal 0|1)");
+    const std::string message = errorOf(std::string(500'000, 'q'));
+    EXPECT_EQ(message,
+              "play.match:1: unknown command '" + std::string(64, 'q') + "'... (500000 bytes)");
+}
