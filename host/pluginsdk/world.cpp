@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -71,7 +72,8 @@ std::span<const char* const> World::operations() {
 
 void World::setMainSequence(bool exists) {
     if (!exists) {
-        mainSequence_.reset();
+        if (mainSequence_) retire(std::move(mainSequence_));
+        for (auto& [name, variable] : sequenceVariables_) retire(std::move(variable));
         sequenceVariables_.clear();
     } else if (!mainSequence_) {
         mainSequence_ = std::make_unique<Node>(*this, Node::Kind::Sequence);
@@ -87,12 +89,17 @@ void World::setSequenceVariable(const std::string& name,
 }
 
 void World::eraseSequenceVariable(const std::string& name) {
-    sequenceVariables_.erase(name);
+    const auto it = sequenceVariables_.find(name);
+    if (it == sequenceVariables_.end()) return;
+    retire(std::move(it->second));
+    sequenceVariables_.erase(it);
 }
 
 void World::setPlayers(int count) {
+    for (auto& controller : controllers_) retire(std::move(controller));
     controllers_.clear();
-    for (int i = 0; i < count; ++i) controllers_.emplace_back(*this, Node::Kind::Controller);
+    for (int i = 0; i < count; ++i)
+        controllers_.push_back(std::make_unique<Node>(*this, Node::Kind::Controller));
 }
 
 void World::startMatch() {
@@ -116,7 +123,7 @@ void World::scoreGoal(int side) {
 }
 
 void World::notifyGoal() {
-    for (auto& controller : controllers_) fire(kGoalScored, &controller);
+    for (auto& controller : controllers_) fire(kGoalScored, controller.get());
 }
 
 void World::fire(const std::string& event, Node* caller) {
@@ -210,6 +217,16 @@ Node& World::ball() {
 
 Node& World::mainSequence() {
     return mainSequence_ ? *mainSequence_ : nothing_;
+}
+
+template <typename T>
+void World::retire(std::unique_ptr<T> node) {
+    // A wrapper the plugin kept past its call may still point here.
+    node->kind = Node::Kind::Nothing;
+    if constexpr (std::is_same_v<T, SequenceVariable>)
+        retiredVariables_.push_back(std::move(node));
+    else
+        retiredNodes_.push_back(std::move(node));
 }
 
 std::vector<HookInfo> World::hooks() const {

@@ -175,6 +175,13 @@ public:
     void setTracing(bool on) { tracing_ = on; }
     void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
     int liveWrappers() const { return liveWrappers_; }
+    // How often the plugin asked the main sequence for its variable table,
+    // by the includeOutputs argument it gave. The simulated sequence has no
+    // output variables, so both give the same table and only this count
+    // tells them apart.
+    int variableTablesAsked(bool includeOutputs) const {
+        return variableTablesAsked_[includeOutputs ? 1 : 0];
+    }
     // The nth call from now on of the named operation throws instead of
     // acting. HostError when the name is no host operation.
     void injectFault(const std::string& operation, int nth = 1,
@@ -187,6 +194,7 @@ public:
     void enter(const char* operation);  // trace, then throw when a fault is due
     void wrapperCreated() { ++liveWrappers_; }
     void wrapperDestroyed() { --liveWrappers_; }
+    void variableTableAsked(bool includeOutputs) { ++variableTablesAsked_[includeOutputs ? 1 : 0]; }
     Node& nothing() { return nothing_; }
     Node& server();  // nothing() when no server game event exists
     Node& teamList() { return teamList_; }
@@ -222,11 +230,15 @@ private:
     Node teamList_{*this, Node::Kind::TeamList};
     Team teams_[2] = {Team(*this, 0), Team(*this, 1)};
     // Nodes are never freed while the world lives, so a stale wrapper never
-    // dangles.
+    // dangles: a node taken out of the game is retired and refers to nothing.
+    template <typename T>
+    void retire(std::unique_ptr<T> node);
     std::deque<Node> balls_;
-    std::deque<Node> controllers_;
+    std::vector<std::unique_ptr<Node>> controllers_;
     std::unique_ptr<Node> mainSequence_;
     std::map<std::string, std::unique_ptr<SequenceVariable>> sequenceVariables_;
+    std::vector<std::unique_ptr<Node>> retiredNodes_;
+    std::vector<std::unique_ptr<SequenceVariable>> retiredVariables_;
     std::map<std::string, std::unique_ptr<ConsoleVariable>, std::less<>> cvars_;
     std::vector<CvarRegistration> registrations_;
     std::vector<Hook> hooks_;
@@ -236,6 +248,7 @@ private:
     bool tracing_ = false;
     int liveWrappers_ = 0;
     int params_ = 0;  // stands in for an event's parameter block
+    int variableTablesAsked_[2] = {0, 0};
 };
 
 // The world a wrapper's address belongs to, checked to be of the expected kind.
