@@ -1,6 +1,8 @@
 #include "rules_model.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -48,7 +50,14 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
             if (ballExists_) ballSpawned_ = true;
             fire(host::World::kBallSpawned, &RulesModel::onBallSpawned);
             break;
-        case Op::Goal: ++score_[c.a]; [[fallthrough]];
+        case Op::Goal:
+            // The host refuses a goal past the largest score a side holds.
+            if (score_[c.a] == std::numeric_limits<int>::max()) {
+                out_.push_back(kRefused);
+                break;
+            }
+            ++score_[c.a];
+            [[fallthrough]];
         case Op::Notify:
             for (int i = 0; i < players_; ++i)
                 fire(host::World::kGoalScored, &RulesModel::onGoalScored);
@@ -218,7 +227,8 @@ void RulesModel::onGoalScored() {
         if (s0 >= toWin || s1 >= toWin) regularEnd();
         return;
     }
-    const int lead = std::abs(s0 - s1);
+    // Two scores may lie further apart than an int reaches.
+    const std::int64_t lead = std::llabs(std::int64_t{s0} - std::int64_t{s1});
     if (s0 == toWin && s1 == toWin && !inOvertime_) {
         log("Starting overtime");
         chat("Starting overtime");

@@ -28,6 +28,10 @@ constexpr const char* kGravityValues[] = {"1",    "0",   "-2.5", "0.25", "1000",
                                           "1.5x", "nan", "inf",  "1e39", "-0",   "1e-45"};
 constexpr const char* kScores[] = {"0",  "1",  "2",  "3",  "5",  "9",  "10", "13", "14",
                                    "15", "16", "17", "18", "20", "49", "50", "51", "-1"};
+// Scores at and near the ends of their range, beside ordinary ones: leads
+// that no int holds, and goals the host refuses past the largest score.
+constexpr const char* kFarScores[] = {"2147483647",  "2147483646",  "2147483645", "-2147483648",
+                                      "-2147483647", "-2147483646", "0",          "15"};
 // Ties at the likely scores to win, where overtime begins.
 constexpr const char* kTies[] = {"1", "2", "3", "5", "15", "50"};
 constexpr const char* kGames[] = {"local", "local", "local", "local",  "local", "local",
@@ -100,11 +104,14 @@ std::optional<std::string> step(const Pick& pick) {
         Ball,
         Players,
         Fail,
-        Status
+        Status,
+        FarScore
     };
     // Out of 100, in the order of Kind: goals are the most common event.
-    static constexpr std::array<unsigned, 16> kWeights = {38, 6, 4, 6, 6, 5, 14, 3,
-                                                          3,  2, 2, 2, 2, 2, 3,  2};
+    // FarScore comes last, so the other kinds keep the rolls they had and
+    // the committed corpus most of its meaning.
+    static constexpr std::array<unsigned, 17> kWeights = {38, 6, 4, 6, 6, 5, 14, 3, 3,
+                                                          2,  2, 2, 2, 2, 3, 1,  1};
     static_assert(std::accumulate(kWeights.begin(), kWeights.end(), 0u) == 100);
     auto roll = pick(100);
     if (!roll) return std::nullopt;
@@ -130,7 +137,8 @@ std::optional<std::string> step(const Pick& pick) {
         case Ball: return words("ball", oneOf(pick, kMostlyOn));
         case Players: return words("players", oneOf(pick, kPlayers));
         case Fail: return fault(pick);
-        default: return "status";
+        case Status: return "status";
+        default: return words("score", oneOf(pick, kFarScores), oneOf(pick, kFarScores));
     }
 }
 

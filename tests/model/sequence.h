@@ -8,7 +8,8 @@
 
 // Sequences of scenario commands that exercise the rules: goals for either
 // side, repeated notifications, match starts, spawns, settings (bounded or
-// not, in range or not), gate inputs, fewer teams, players, injected faults.
+// not, in range or not), gate inputs, fewer teams, players, injected faults,
+// now and then scores at the ends of their range.
 // A step is one line of the scenario language, so any sequence can be
 // replayed with zanquil-host.
 namespace model {
