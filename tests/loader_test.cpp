@@ -1,7 +1,9 @@
 // The host's loader: it opens the module file, reads `exports` and refuses
 // the module unless the interface version is 95 and the plugin type 1. A
 // refused load names the file and the reason and leaves nothing behind.
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,42 @@
 #include "world.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own under the system's temporary folder, removed
+// with all it holds when the test ends, however it ends.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                ("zanquil-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The first `length` bytes of a file, as a copy or a download that stopped
+// leaves it.
+void writeCutCopy(const fs::path& from, std::uintmax_t length, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> bytes(length);
+    in.read(bytes.data(), static_cast<std::streamsize>(length));
+    ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(length)) << from;
+    std::ofstream out(to, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(length));
+    ASSERT_TRUE(out.flush()) << to;
+}
 
 struct Refusal {
     const char* name;
@@ -67,6 +105,65 @@ TEST_P(LoaderRefuses, NamingTheFileAndTheReasonLeavingNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(Loader, LoaderRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The shipped module cut short: the system loader would map segments that
+// lie past the end of the file, and the first touch of one would end the
+// host with a bus error. The headers of the whole module promise its size.
+class CutModule : public ::testing::TestWithParam<std::uintmax_t> {
+protected:
+    void SetUp() override {
+        ASSERT_LT(GetParam(), fs::file_size(ZANQUIL_MODULE_PATH));
+        writeCutCopy(ZANQUIL_MODULE_PATH, GetParam(), cut);
+    }
+
+    TemporaryFolder folder{"cut-module"};
+    const fs::path cut = folder.path() / fs::path(ZANQUIL_MODULE_PATH).filename();
+};
+
+TEST_P(CutModule, IsRefusedNamingTheFileAndWhatItLacks) {
+    host::World world;
+    try {
+        host::LoadedPlugin plugin(world, cut);
+        ADD_FAILURE() << "loaded";
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  cut.string() +
+                      ": not a loadable module: the file is cut short: its headers promise " +
+                      std::to_string(fs::file_size(ZANQUIL_MODULE_PATH)) + " bytes, it holds " +
+                      std::to_string(GetParam()));
+    }
+    EXPECT_TRUE(world.registrations().empty());
+    EXPECT_TRUE(world.hooks().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, CutModule, ::testing::Values(1000, 4096, 20000),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+
+// A header whose offset and size add up past 2^64 must not wrap round to a
+// small end that the file seems to hold.
+TEST(Loader, HeadersWhoseSumOverflowsPromiseTheMost) {
+    const TemporaryFolder folder("overflowing-header");
+    const fs::path module = folder.path() / "overflowing.so";
+    const auto size = fs::file_size(ZANQUIL_MODULE_PATH);
+    writeCutCopy(ZANQUIL_MODULE_PATH, size, module);
+    {
+        // e_shoff, 8 bytes little-endian at 0x28: 8 bytes short of 2^64.
+        std::fstream file(module, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(0x28);
+        const unsigned char offset[8] = {0xf8, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+        file.write(reinterpret_cast<const char*>(offset), sizeof offset);
+        ASSERT_TRUE(file.flush());
+    }
+    try {
+        host::DynamicLibrary library(module);
+        ADD_FAILURE() << "opened";
+    } catch (const host::LoadError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  module.string() +
+                      ": not a loadable module: the file is cut short: its headers promise " +
+                      std::to_string(UINT64_MAX) + " bytes, it holds " + std::to_string(size));
+    }
+}
+
 TEST(Loader, TheFakeModulesOpenAsLibraries) {
     // So the refusals above are the record's, not the file's.
     for (const char* path : {FAKE_NO_EXPORTS_PATH, FAKE_VERSION_94_PATH, FAKE_TYPE_2_PATH}) {
@@ -104,17 +201,14 @@ TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
 // module of that name somewhere on the loader's search path (the shipped
 // module's own folder is on it).
 TEST(Loader, OpensTheNamedFileEvenWhenItIsABareName) {
-    namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("zanquil-bare-name-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const TemporaryFolder folder("bare-name");
     const fs::path name = fs::path(ZANQUIL_MODULE_PATH).filename();
-    fs::copy_file(FAKE_VERSION_94_PATH, folder / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(FAKE_VERSION_94_PATH, folder.path() / name, fs::copy_options::overwrite_existing);
     struct Restore {
         fs::path before = fs::current_path();
         ~Restore() { fs::current_path(before); }
     } restore;
-    fs::current_path(folder);
+    fs::current_path(folder.path());
 
     host::World world;
     try {
@@ -123,6 +217,4 @@ TEST(Loader, OpensTheNamedFileEvenWhenItIsABareName) {
     } catch (const host::LoadError& e) {
         EXPECT_EQ(std::string(e.what()), name.string() + ": interface version 94, expected 95");
     }
-    fs::current_path(restore.before);
-    fs::remove_all(folder);
 }

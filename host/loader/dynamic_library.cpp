@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "module_file_check.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -10,9 +12,9 @@
 
 namespace host {
 
+#if defined(_WIN32)
 namespace {
 
-#if defined(_WIN32)
 std::string lastError() {
     char* text = nullptr;
     const DWORD code = GetLastError();
@@ -26,31 +28,13 @@ std::string lastError() {
         message.pop_back();
     return message;
 }
-#endif
-
-// What a path names when it is no plain file.
-std::string notAFile(std::filesystem::file_type type) {
-    using std::filesystem::file_type;
-    switch (type) {
-        case file_type::directory: return "is a directory";
-        case file_type::character:
-        case file_type::block: return "is a device";
-        case file_type::fifo: return "is a pipe";
-        case file_type::socket: return "is a socket";
-        default: return "is no plain file";
-    }
-}
 
 }  // namespace
+#endif
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) {
+    checkModuleFile(path);
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        throw LoadError(path.string() + ": no such module file");
-    if (ec) throw LoadError(path.string() + ": cannot be opened: " + ec.message());
-    if (status.type() != std::filesystem::file_type::regular)
-        throw LoadError(path.string() + ": " + notAFile(status.type()) + ", not a module file");
     // Absolute, so that the loader opens this very file and does not search
     // its own library path for a bare name.
     const std::filesystem::path file = std::filesystem::absolute(path, ec);

@@ -14,7 +14,8 @@ struct LoadError : std::runtime_error {
 // An open module file, closed when the object goes.
 class DynamicLibrary {
 public:
-    // Throws LoadError when the file is missing or is no loadable module.
+    // Throws LoadError when the file is missing, is cut short (see
+    // checkModuleFile) or is no loadable module.
     explicit DynamicLibrary(const std::filesystem::path& path);
     DynamicLibrary(DynamicLibrary&& other) noexcept;
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;

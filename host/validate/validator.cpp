@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "child_process.h"
+#include "module_file_check.h"
 
 namespace host::validate {
 
@@ -69,6 +70,14 @@ int runCheckForParent(const std::string& name, const Options& options, std::ostr
 }
 
 int validate(const Options& options, const RunMode& mode, std::ostream& out) {
+    // A module file refused before it is opened would fail every check
+    // alike, and in the parent it is safe to look at: one line says so.
+    try {
+        checkModuleFile(options.module);
+    } catch (const LoadError& e) {
+        out << "cannot load module " << oneLine(e.what()) << std::endl;
+        return 1;
+    }
     int passed = 0;
     int failed = 0;
     for (const Check& check : allChecks()) {
