@@ -135,6 +135,14 @@ TEST_F(GateEdges, TheMarkerNameIsMatchedAsAWholeText) {
     EXPECT_EQ(effects("spawn"), Lines{"game: ball gravity 1"});
 }
 
+// The trace shows no argument; the world counts the table's asks by it.
+TEST_F(GateEdges, AsksForTheVariableTableWithFalse) {
+    play("set znq_enable 1");
+    for (const EventProbe& probe : kEventProbes) play(probe.command);
+    EXPECT_EQ(world.variableTablesAsked(true), 0);
+    EXPECT_EQ(world.variableTablesAsked(false), 3);
+}
+
 TEST_F(GateEdges, TwoCallsInARowGiveTheSameAnswerWithTheSameCalls) {
     for (const char* setup :
          {"", "set znq_enable 1", "map unmarked", "map marked\nset znq_enable 0"}) {

@@ -34,7 +34,11 @@ bool SequenceObjectWrapper::IsNull() const {
 
 SequenceWrapper::SequenceWrapper(std::uintptr_t mem) : SequenceObjectWrapper(mem) {}
 
-std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVariables(bool) {
+std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVariables(
+    bool includeOutputs) {
+    // Counted before the call can fail: the argument was given either way.
+    if (host::World* asked = host::worldOf(memory_address))
+        asked->variableTableAsked(includeOutputs);
     host::World& w = *host::enterAs(memory_address, Node::Kind::Sequence,
                                     "SequenceWrapper::GetAllSequenceVariables")
                           .world;

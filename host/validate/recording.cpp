@@ -5,6 +5,18 @@
 
 namespace host::validate {
 
+namespace {
+
+// What the world tells once the host is done with the module.
+void finish(Recording& out, const World& world) {
+    out.liveWrappersAtEnd = world.liveWrappers();
+    out.hooksAtEnd = world.hooks().size();
+    out.tablesWithOutputs = world.variableTablesAsked(true);
+    out.tablesWithoutOutputs = world.variableTablesAsked(false);
+}
+
+}  // namespace
+
 Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options) {
     Recording out;
@@ -45,8 +57,7 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
         player.load();
     } catch (const LoadError& e) {
         out.loadError = e.what();
-        out.liveWrappersAtEnd = world.liveWrappers();
-        out.hooksAtEnd = world.hooks().size();
+        finish(out, world);
         return out;
     }
     phase = Segment::Kind::Host;
@@ -57,8 +68,7 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
     }
     phase = Segment::Kind::Unload;
     player.finish();
-    out.liveWrappersAtEnd = world.liveWrappers();
-    out.hooksAtEnd = world.hooks().size();
+    finish(out, world);
     return out;
 }
 

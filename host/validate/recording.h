@@ -26,7 +26,9 @@ struct Recording {
     std::string loadError;      // set when the load failed; nothing was played then
     std::string scenarioError;  // set when a command failed; play stopped there
     int liveWrappersAtEnd = 0;
-    std::size_t hooksAtEnd = 0;  // hooks the world still holds once the host is done
+    std::size_t hooksAtEnd = 0;    // hooks the world still holds once the host is done
+    int tablesWithOutputs = 0;     // GetAllSequenceVariables(true) calls
+    int tablesWithoutOutputs = 0;  // GetAllSequenceVariables(false) calls
 };
 
 // The nth call of a host operation, counted from the start of the load.

@@ -165,6 +165,7 @@ std::string sweepScenario(const std::filesystem::path& module, const Scenario& s
 
 CheckResult checkWrappers(const Options& options) {
     int runs = 0;
+    int tables = 0;
     const auto scenarios = scenarioSet();
     for (const Scenario& scenario : scenarios) {
         const Recording r = record(options.module, scenario);
@@ -172,11 +173,19 @@ CheckResult checkWrappers(const Options& options) {
             return fail(fmt::format("scenario {}: {} ({})", scenario.name, problem, kSetNote));
         if (auto leak = wrapperLeak(r); !leak.empty())
             return fail(fmt::format("scenario {}: {}", scenario.name, leak));
+        if (r.tablesWithOutputs != 0) {
+            return fail(fmt::format(
+                "scenario {}: {} of {} variable tables were asked for with outputs, "
+                "GetAllSequenceVariables(true); the contract asks with false",
+                scenario.name, r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs));
+        }
         for (const Segment& s : r.segments) runs += s.kind == Segment::Kind::Hook;
+        tables += r.tablesWithoutOutputs;
     }
     return pass(
-        fmt::format("{} scenarios, {} hook runs, no wrapper alive when a handler returned ({})",
-                    scenarios.size(), runs, kSetNote));
+        fmt::format("{} scenarios, {} hook runs, no wrapper alive when a handler returned; "
+                    "{} variable tables asked for, each with false ({})",
+                    scenarios.size(), runs, tables, kSetNote));
 }
 
 CheckResult checkFaultSweep(const Options& options) {

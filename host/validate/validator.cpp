@@ -40,8 +40,10 @@ std::vector<std::string> childArguments(const std::string& name, const Options& 
 // The check's result as its child process told it. The module may write to
 // standard output too, so only the last marked line counts.
 CheckResult runInChild(const Check& check, const Options& options) {
-    const ChildResult child =
-        runChild(selfPath(), childArguments(std::string(check.name), options));
+    const ChildResult child = runChild(selfPath(), childArguments(std::string(check.name), options),
+                                       options.checkTimeoutSeconds);
+    if (child.timedOut)
+        return fail(fmt::format("timed out after {:g} s", options.checkTimeoutSeconds));
     std::istringstream lines(child.output);
     std::optional<CheckResult> told;
     for (std::string line; std::getline(lines, line);) {

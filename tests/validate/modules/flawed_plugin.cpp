@@ -2,10 +2,17 @@
 // once per flaw (ZQV_FLAW_*); with no flaw it keeps every promise the
 // validator checks. It registers ZanquilPlugin's variables and events so
 // the plugin-specific checks can play their scenarios against it.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
@@ -27,9 +34,36 @@ constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchSt
 constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
 constexpr const char* kGoalScored = "Function TAGame.PlayerController_TA.NotifyGoalScored";
 
+#if defined(ZQV_FLAW_SEQVARS_TRUE)
+constexpr bool kWithOutputs = true;
+#else
+constexpr bool kWithOutputs = false;
+#endif
+
+// Never returns. With ZQV_PID_FILE set it first starts a grandchild that
+// sleeps for ever and adds "<this process> <grandchild>" as a line to that
+// file, for a test to find both once the validator is done.
+[[maybe_unused]] [[noreturn]] void hang() {
+#if !defined(_WIN32)
+    if (const char* file = std::getenv("ZQV_PID_FILE")) {
+        const pid_t grandchild = fork();
+        if (grandchild == 0)
+            for (;;) pause();
+        if (std::FILE* f = std::fopen(file, "a")) {
+            std::fprintf(f, "%d %d\n", static_cast<int>(getpid()), static_cast<int>(grandchild));
+            std::fclose(f);
+        }
+    }
+#endif
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
     void onLoad() override {
+#if defined(ZQV_FLAW_HANG_ON_LOAD)
+        hang();
+#endif
         cvarManager->registerCvar("znq_enable", "0", "Enable zanquil plugin", true, true, 0, true,
                                   1, true);
         cvarManager->registerCvar("znq_stateinchat", "0", "Show state info in chat", true, true, 0,
@@ -53,6 +87,9 @@ public:
     }
 
     void onUnload() override {
+#if defined(ZQV_FLAW_HANG_ON_UNLOAD)
+        hang();
+#endif
         gameWrapper->UnhookEventPost(kMatchStarted);
         gameWrapper->UnhookEventPost(kBallSpawned);
 #if !defined(ZQV_FLAW_HOOK_LEFT)
@@ -63,6 +100,8 @@ public:
 private:
     void OnMatchStarted() {
         (void)gameWrapper->GetGameEventAsServer().IsNull();
+        SequenceWrapper sequence = gameWrapper->GetMainSequence();
+        if (!sequence.IsNull()) (void)sequence.GetAllSequenceVariables(kWithOutputs).size();
     }
 
     void OnBallSpawned() {
@@ -72,6 +111,9 @@ private:
     }
 
     void OnGoalScored() {
+#if defined(ZQV_FLAW_HANG_IN_HANDLER)
+        hang();
+#endif
 #if defined(ZQV_FLAW_CRASH)
         std::abort();
 #endif
@@ -105,6 +147,9 @@ std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> pluginInstance;
 extern "C" {
 
 PLUGIN_API std::uintptr_t getPlugin() {
+#if defined(ZQV_FLAW_HANG_IN_GET_PLUGIN)
+    hang();
+#endif
     if (!pluginInstance) pluginInstance = std::make_shared<FlawedPlugin>();
     return reinterpret_cast<std::uintptr_t>(&pluginInstance);
 }

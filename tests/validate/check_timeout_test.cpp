@@ -1,0 +1,86 @@
+// `zanquil-host validate --check-timeout` on modules that never return: each
+// check that reaches the hang fails as timed out, the others still run and
+// pass, and no process of the module is left once the validator is done.
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "check.h"
+#include "child_process.h"
+#include "process_probe.h"
+
+namespace {
+
+struct HangCase {
+    const char* name;
+    const char* module;
+    std::vector<std::string> timedOut;  // the checks that reach the hang
+};
+
+void PrintTo(const HangCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Every check that loads the plugin, that is all but record and singleton.
+const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
+                                           "cycles",    "wrappers", "fault-sweep"};
+
+const HangCase kHangCases[] = {
+    {"InGetPlugin",
+     FLAWED_HANG_IN_GET_PLUGIN,
+     {"load-time", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers", "fault-sweep"}},
+    {"OnLoad", FLAWED_HANG_ON_LOAD, kLoading},
+    {"InAHandler", FLAWED_HANG_IN_HANDLER, {"cycles", "wrappers", "fault-sweep"}},
+    {"OnUnload", FLAWED_HANG_ON_UNLOAD, kLoading},
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+class HangingModule : public ::testing::TestWithParam<HangCase> {};
+
+TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
+    const HangCase& c = GetParam();
+    const probe::PidFile pids;
+    const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
+    const host::validate::ChildResult r = host::validate::runChild(
+        ZANQUIL_HOST_PATH,
+        {"validate", "--check-timeout", "0.25", "--cycles", "5", "--load-time-limit",
+         ZANQUIL_LOAD_TIME_LIMIT_MS, "--module", c.module},
+        120);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.exitedNormally) << r.ending;
+    EXPECT_EQ(r.exitCode, 1);
+
+    const std::vector<std::string> lines = linesOf(r.output);
+    const auto checks = host::validate::allChecks();
+    ASSERT_EQ(lines.size(), checks.size() + 1) << r.output;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const std::string name(checks[i].name);
+        if (std::ranges::find(c.timedOut, name) != c.timedOut.end())
+            EXPECT_EQ(lines[i], "FAIL " + name + ": timed out after 0.25 s");
+        else
+            EXPECT_TRUE(lines[i].starts_with("PASS " + name + ": ")) << lines[i];
+    }
+    EXPECT_EQ(lines.back(), fmt::format("{} passed, {} failed", checks.size() - c.timedOut.size(),
+                                        c.timedOut.size()));
+
+    // Each timed-out check's process reached the hang and started a grandchild.
+    const std::vector<pid_t> started = pids.pids();
+    EXPECT_EQ(started.size(), 2 * c.timedOut.size());
+    for (pid_t pid : started)
+        EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Validator, HangingModule, ::testing::ValuesIn(kHangCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

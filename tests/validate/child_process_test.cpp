@@ -1,0 +1,118 @@
+// A child process and everything it starts go as one: killed once past the
+// time limit, and whatever it left running killed once it has ended.
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "process_probe.h"
+
+namespace {
+
+using host::validate::ChildResult;
+using host::validate::runChild;
+
+ChildResult shell(const std::string& script, double timeoutSeconds) {
+    return runChild("/bin/sh", {"-c", script}, timeoutSeconds);
+}
+
+std::vector<pid_t> printedPids(const std::string& output) {
+    std::istringstream in(output);
+    std::vector<pid_t> out;
+    for (long pid = 0; in >> pid;) out.push_back(static_cast<pid_t>(pid));
+    return out;
+}
+
+TEST(ChildProcess, PastItsLimitIsKilledWithWhatItStarted) {
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult r = shell("sleep 100 & echo $!; sleep 100", 0.2);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_FALSE(r.exitedNormally);
+    // Not waited out: the sleeps would take 100 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const std::vector<pid_t> pids = printedPids(r.output);
+    ASSERT_EQ(pids.size(), 1u) << r.output;
+    EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
+}
+
+struct LeftBehind {
+    const char* name;
+    const char* script;  // ends at once, leaving a sleep running that prints its pid
+};
+
+class ChildLeaving : public ::testing::TestWithParam<LeftBehind> {};
+
+// Whether or not what it left holds our pipe open, the child's end is the
+// end of the run.
+TEST_P(ChildLeaving, ItsEndEndsWhatItLeftRunning) {
+    const ChildResult r = shell(GetParam().script, 30);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.exitedNormally) << r.ending;
+    EXPECT_EQ(r.exitCode, 0);
+    const std::vector<pid_t> pids = printedPids(r.output);
+    ASSERT_EQ(pids.size(), 1u) << r.output;
+    EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildLeaving,
+                         ::testing::Values(LeftBehind{"HoldingThePipe", "sleep 100 & echo $!"},
+                                           LeftBehind{"NotHoldingThePipe",
+                                                      "sleep 100 >/dev/null & echo $!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Ending {
+    const char* name;
+    const char* script;
+    bool exitedNormally;
+    int exitCode;
+    const char* ending;
+};
+
+class ChildEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ChildEnding, IsToldAsItWas) {
+    const Ending& e = GetParam();
+    const ChildResult r = shell(e.script, 30);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitedNormally, e.exitedNormally);
+    EXPECT_EQ(r.exitCode, e.exitCode);
+    EXPECT_EQ(r.ending, e.ending);
+    EXPECT_EQ(r.output, "before\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildEnding,
+                         ::testing::Values(Ending{"Exit0", "echo before", true, 0, "exit status 0"},
+                                           Ending{"Exit3", "echo before; exit 3", true, 3,
+                                                  "exit status 3"},
+                                           Ending{"Segfault", "echo before; kill -SEGV $$", false,
+                                                  0, "signal 11 (Segmentation fault)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChildProcess, WithoutEndToItsOutputKeepsItsLastLines) {
+    const ChildResult r = shell("head -c 5000000 /dev/zero; echo; echo last", 30);
+    EXPECT_TRUE(r.exitedNormally) << r.ending;
+    EXPECT_LE(r.output.size(), std::size_t{2} << 20);
+    EXPECT_TRUE(r.output.ends_with("\nlast\n"));
+}
+
+TEST(ChildProcess, WithAnEndlessLimitRunsToItsEnd) {
+    const ChildResult r = shell("sleep 0.2; echo done", INFINITY);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.output, "done\n");
+}
+
+TEST(ChildProcess, ThatCannotStartSaysWhy) {
+    try {
+        runChild("/nonexistent/program", {}, 1);
+        FAIL() << "a missing program was started";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cannot start /nonexistent/program: No such file or directory");
+    }
+}
+
+}  // namespace
