@@ -14,7 +14,9 @@ struct RunMode {
 
 // Runs every check, each in a child process unless in-process, and prints
 // "PASS name: detail" or "FAIL name: detail" a line, then "N passed, M
-// failed". Returns the exit status: 0 when none failed, 1 otherwise.
+// failed". A child that runs past options.checkTimeoutSeconds is killed
+// with all it started, and its check fails as "timed out after N s".
+// Returns the exit status: 0 when none failed, 1 otherwise.
 int validate(const Options& options, const RunMode& mode, std::ostream& out);
 
 // The child's side: runs the named check here and prints its result line

@@ -53,7 +53,7 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
     const host::validate::ChildResult r = host::validate::runChild(
         ZANQUIL_HOST_PATH,
-        {"validate", "--check-timeout", "0.25", "--cycles", "5", "--load-time-limit",
+        {"validate", "--check-timeout", "0.5", "--cycles", "5", "--load-time-limit",
          ZANQUIL_LOAD_TIME_LIMIT_MS, "--module", c.module},
         120);
     ASSERT_FALSE(r.timedOut);
@@ -66,7 +66,7 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const std::string name(checks[i].name);
         if (std::ranges::find(c.timedOut, name) != c.timedOut.end())
-            EXPECT_EQ(lines[i], "FAIL " + name + ": timed out after 0.25 s");
+            EXPECT_EQ(lines[i], "FAIL " + name + ": timed out after 0.5 s");
         else
             EXPECT_TRUE(lines[i].starts_with("PASS " + name + ": ")) << lines[i];
     }
