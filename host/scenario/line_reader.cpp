@@ -48,10 +48,11 @@ bool LineReader::fill() {
     if (ended_) return false;
     buffer_.erase(0, position_);
     position_ = 0;
-    const std::size_t had = buffer_.size();
-    buffer_.resize(had + kChunk);
-    const std::size_t got = read_(buffer_.data() + had, kChunk);
-    buffer_.resize(had + got);
+    // Read aside and appended, so that a short scenario costs no large
+    // zero-filled buffer.
+    if (!chunk_) chunk_ = std::make_unique_for_overwrite<char[]>(kChunk);
+    const std::size_t got = read_(chunk_.get(), kChunk);
+    buffer_.append(chunk_.get(), got);
     if (got == 0) ended_ = true;
     return got > 0;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,7 @@ private:
 
     ReadBytes read_;
     std::string name_;
+    std::unique_ptr<char[]> chunk_;
     std::string buffer_;
     std::size_t position_ = 0;
     bool ended_ = false;
