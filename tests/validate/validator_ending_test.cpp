@@ -93,7 +93,7 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
     ASSERT_EQ(::kill(validator.pid(), signal), 0);
     const std::optional<int> status = validator.endWithin(5s);
     ASSERT_TRUE(status) << "the validator still runs";
-    // The signal itself ended it.
+    // The signal itself ended it, not an exit of its own.
     EXPECT_TRUE(WIFSIGNALED(*status)) << *status;
     EXPECT_EQ(WTERMSIG(*status), signal);
     for (pid_t pid : started)
@@ -103,7 +103,7 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
 INSTANTIATE_TEST_SUITE_P(Validator, EndedValidator,
                          ::testing::Values(Ending{"Terminated", SIGTERM},
                                            Ending{"Interrupted", SIGINT}, Ending{"HungUp", SIGHUP},
-                                           // no handler sees this one
+                                           // killed outright: nothing of it runs on
                                            Ending{"Killed", SIGKILL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
