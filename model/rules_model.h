@@ -13,6 +13,12 @@
 // not from the module: the match state, the gate's inputs, the settings and
 // the scores, and for each scenario command the lines the world must receive
 // (with tracing on), in order.
+//
+// The model is the independent oracle, so it keeps its own literal copy of
+// what the plugin registers (the console variables with their defaults and
+// bounds, the marker, the chat title) on purpose instead of reading the
+// module's or the validator's: a slip in either shows as a disagreement.
+// The events are the world's own names, as the host fires them.
 namespace model {
 
 // The line written for a command the host refuses (a scenario error).
