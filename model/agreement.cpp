@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "player.h"
 #include "rules_model.h"
 #include "scenario.h"
+#include "scenario_runner.h"
 #include "world.h"
 
 namespace model {
@@ -39,17 +39,17 @@ std::string divergence(const std::vector<std::string>& model,
 // The module loaded into a world whose every line is kept.
 class RealSide {
 public:
-    explicit RealSide(const std::filesystem::path& module) : player_(world_, module) {
+    explicit RealSide(const std::filesystem::path& module) : runner_(world_, module) {
         world_.setSink([this](const std::string& line) { lines_.push_back(line); });
         world_.setTracing(true);
-        player_.load();
+        runner_.load();
         lines_.clear();
     }
 
     std::vector<std::string> play(const host::Command& c) {
         lines_.clear();
         try {
-            player_.play(host::Scenario{"sequence", {c}}, false);
+            runner_.play(host::Scenario{"sequence", {c}}, false);
         } catch (const host::ScenarioError&) {
             lines_.push_back(kRefused);
         }
@@ -61,7 +61,7 @@ public:
 private:
     host::World world_;
     std::vector<std::string> lines_;
-    host::Player player_;
+    host::ScenarioRunner runner_;
 };
 
 std::optional<std::string> compare(const std::vector<std::string>& expected,

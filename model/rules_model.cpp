@@ -21,26 +21,26 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
     out_.clear();
     switch (c.op) {
         case Op::Set:
-            if (!console_.set(c.name, c.value)) out_.push_back(kRefused);
+            if (!console_.set(c.variable, c.value)) out_.push_back(kRefused);
             break;
         case Op::Game:
-            inGame_ = c.name != "menu";
-            online_ = c.name == "online";
+            inGame_ = c.mode != "menu";
+            online_ = c.mode == "online";
             break;
         case Op::Map:
-            hasSequence_ = c.name != "none";
+            hasSequence_ = c.mode != "none";
             if (!hasSequence_) sequence_.clear();
-            if (c.name == "marked") sequence_[kMarker] = true;
-            if (c.name == "unmarked") sequence_.erase(kMarker);
+            if (c.mode == "marked") sequence_[kMarker] = true;
+            if (c.mode == "unmarked") sequence_.erase(kMarker);
             break;
         case Op::SeqVar:
             hasSequence_ = true;
-            sequence_[c.name] = c.seqValue;
+            sequence_[c.variable] = c.sequenceValue;
             break;
-        case Op::Server: serverExists_ = c.on; break;
-        case Op::Teams: teamCount_ = c.a; break;
-        case Op::Ball: ballExists_ = c.on; break;
-        case Op::Players: players_ = c.a; break;
+        case Op::Server: serverExists_ = c.present; break;
+        case Op::Teams: teamCount_ = c.count; break;
+        case Op::Ball: ballExists_ = c.present; break;
+        case Op::Players: players_ = c.count; break;
         case Op::Start:
             score_[0] = score_[1] = 0;
             phase_ = host::Phase::Playing;
@@ -52,21 +52,21 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
             break;
         case Op::Goal:
             // The host refuses a goal past the largest score a side holds.
-            if (score_[c.a] == std::numeric_limits<int>::max()) {
+            if (score_[c.side] == std::numeric_limits<int>::max()) {
                 out_.push_back(kRefused);
                 break;
             }
-            ++score_[c.a];
+            ++score_[c.side];
             [[fallthrough]];
         case Op::Notify:
             for (int i = 0; i < players_; ++i)
                 fire(host::World::kGoalScored, &RulesModel::onGoalScored);
             break;
         case Op::Score:
-            score_[0] = c.a;
-            score_[1] = c.b;
+            score_[0] = c.scores[0];
+            score_[1] = c.scores[1];
             break;
-        case Op::Fail: faults_.push_back({c.name, c.a}); break;
+        case Op::Fail: faults_.push_back({c.operation, c.nthCall}); break;
         case Op::Status:
             out_.push_back(fmt::format("status: score {}:{} {}", score_[0], score_[1],
                                        host::phaseName(phase_)));

@@ -117,7 +117,7 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
                 expected.push_back(kind == host::FaultKind::Standard
                                        ? hostException(path.event, operation)
                                        : "host: exception in hook \"" + std::string(path.event) +
-                                             "\": unknown exception");
+                                             "\": an exception of no standard type");
             }
             EXPECT_EQ(got, expected);
             EXPECT_EQ(session.world.liveWrappers(), 0);

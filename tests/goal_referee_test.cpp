@@ -12,13 +12,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kChat = "chat: Zanquil Plugin: ";
+const std::string kChatLine = "chat: Zanquil Plugin: ";
 
 const Lines kPlayOn = {};
 const Lines kRegularEnd = {"console: Ending game", "game: EndGame"};
-const Lines kOvertimeStart = {"console: Starting overtime", kChat + "Starting overtime",
+const Lines kOvertimeStart = {"console: Starting overtime", kChatLine + "Starting overtime",
                               "game: StartOvertime"};
-const Lines kOvertimeStartNoReset = {"console: Starting overtime", kChat + "Starting overtime"};
+const Lines kOvertimeStartNoReset = {"console: Starting overtime", kChatLine + "Starting overtime"};
 
 Lines overtimeEnd(int s0, int s1) {
     return {"console: Ending game after overtime", "game: StartNewGame",
@@ -128,7 +128,7 @@ const Calls kScores = {"ServerWrapper::GetTeams", "ArrayWrapper::Count", "ArrayW
                        "TeamWrapper::GetScore",   "ArrayWrapper::Get",   "TeamWrapper::GetScore"};
 const Calls kSettings = {"CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue",
                          "CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
-const Calls kEnd = {"CVarManagerWrapper::log", "ServerWrapper::EndGame"};
+const Calls kEndCalls = {"CVarManagerWrapper::log", "ServerWrapper::EndGame"};
 const Calls kStart = {"CVarManagerWrapper::log", "GameWrapper::LogToChatbox",
                       "CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
 const Calls kOvertimeEnd = {
@@ -152,9 +152,9 @@ TEST_F(Referee, PlayGoingOnReadsTheScoresThenTheSettings) {
 
 TEST_F(Referee, TheRegularEndLogsThenEndsTheGame) {
     play("set znq_enable 1\nscore 15 14");
-    EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kEnd);
+    EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kEndCalls);
     play("start\nset znq_overtime 1\nscore 16 14");
-    EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kEnd);
+    EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kEndCalls);
 }
 
 TEST_F(Referee, TheOvertimeStartReadsTheResetFlagOnlyThen) {
@@ -334,7 +334,7 @@ TEST_F(Referee, OvertimeStartWritesTheConsoleLineBeforeTheChatLine) {
     play("set znq_enable 1\nset znq_overtime 1\nset znq_stateinchat 0\nscore 15 15");
     const Lines all = everything("notify");
     const auto console = std::find(all.begin(), all.end(), "console: Starting overtime");
-    const auto chat = std::find(all.begin(), all.end(), kChat + "Starting overtime");
+    const auto chat = std::find(all.begin(), all.end(), kChatLine + "Starting overtime");
     ASSERT_NE(console, all.end());
     ASSERT_NE(chat, all.end());
     EXPECT_LT(console, chat);
@@ -367,7 +367,7 @@ TEST_F(Referee, InOvertimeIsSetAfterStartOvertimeReturns) {
     play("set znq_enable 1\nset znq_overtime 1\nset znq_overtime_resetongoal 1\nscore 15 15");
     take();
     EXPECT_EQ(effects("fail ServerWrapper::StartOvertime\nnotify"),
-              (Lines{"console: Starting overtime", kChat + "Starting overtime",
+              (Lines{"console: Starting overtime", kChatLine + "Starting overtime",
                      hostException(host::World::kGoalScored, "ServerWrapper::StartOvertime")}));
     // Not in overtime: the same scores start it again.
     EXPECT_EQ(effects("notify"), kOvertimeStart);

@@ -54,7 +54,7 @@ class MatchStartAnnouncement : public HostFixture,
 const Calls kServerTest = {"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull"};
 const Calls kReadBool = {"CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
 const Calls kReadInt = {"CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue"};
-const Calls kChat = {"GameWrapper::LogToChatbox"};
+const Calls kChatCall = {"GameWrapper::LogToChatbox"};
 
 }  // namespace
 
@@ -72,10 +72,10 @@ using MatchStart = HostFixture;
 TEST_F(MatchStart, TheAnnouncementMakesTheseCallsInThisOrder) {
     play("set znq_enable 1\nset znq_stateinchat 1");
     EXPECT_EQ(calls("start"),
-              gate::kAll + kServerTest + kReadBool + kReadInt + kChat + kReadBool + kChat);
+              gate::kAll + kServerTest + kReadBool + kReadInt + kChatCall + kReadBool + kChatCall);
     play("set znq_overtime 1");
-    EXPECT_EQ(calls("start"),
-              gate::kAll + kServerTest + kReadBool + kReadInt + kChat + kReadBool + kChat + kChat);
+    EXPECT_EQ(calls("start"), gate::kAll + kServerTest + kReadBool + kReadInt + kChatCall +
+                                  kReadBool + kChatCall + kChatCall);
 }
 
 TEST_F(MatchStart, WithStateInChatOffNothingMoreIsRead) {

@@ -117,17 +117,17 @@ TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
     ASSERT_EQ(s.commands.size(), 6u);
     EXPECT_EQ(s.commands[0].text, "set znq_enable 1");
     EXPECT_EQ(s.commands[0].line, 1);
-    EXPECT_EQ(s.commands[0].name, "znq_enable");
+    EXPECT_EQ(s.commands[0].variable, "znq_enable");
     EXPECT_EQ(s.commands[0].value, "1");
     EXPECT_EQ(s.commands[1].text, "goal 1");
-    EXPECT_EQ(s.commands[1].a, 1);
+    EXPECT_EQ(s.commands[1].side, 1);
     EXPECT_EQ(s.commands[1].line, 3);
     EXPECT_EQ(s.commands[2].text, "seqvar Name string two words");
-    EXPECT_EQ(std::get<std::string>(s.commands[2].seqValue), "two words");
-    EXPECT_EQ(s.commands[3].name, "ArrayWrapper::Count");
-    EXPECT_EQ(s.commands[3].a, 3);
-    EXPECT_EQ(s.commands[4].a, -4);
-    EXPECT_EQ(s.commands[4].b, 2147483647);
+    EXPECT_EQ(std::get<std::string>(s.commands[2].sequenceValue), "two words");
+    EXPECT_EQ(s.commands[3].operation, "ArrayWrapper::Count");
+    EXPECT_EQ(s.commands[3].nthCall, 3);
+    EXPECT_EQ(s.commands[4].scores[0], -4);
+    EXPECT_EQ(s.commands[4].scores[1], 2147483647);
     EXPECT_EQ(s.commands[5].text, "status");
     EXPECT_EQ(s.commands[5].line, 7);
 }
@@ -135,7 +135,7 @@ TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
 TEST(Scenario, FailCountsFromOneByDefault) {
     const host::Scenario s = parse("fail CVarManagerWrapper::log");
     ASSERT_EQ(s.commands.size(), 1u);
-    EXPECT_EQ(s.commands[0].a, 1);
+    EXPECT_EQ(s.commands[0].nthCall, 1);
 }
 
 TEST(Scenario, EveryCommandOfTheLanguageParses) {

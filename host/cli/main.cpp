@@ -16,7 +16,7 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
-#include "player.h"
+#include "scenario_runner.h"
 #include "program_path.h"
 #include "quoted.h"
 #include "scenario.h"
@@ -45,9 +45,9 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
         if (std::cout) std::cout << line << '\n';
     });
     world.setTracing(trace);
-    host::Player player(world, modulePath);
+    host::ScenarioRunner runner(world, modulePath);
     try {
-        player.load();
+        runner.load();
     } catch (const host::LoadError& e) {
         std::cerr << "cannot load module " << e.what() << '\n';
         return kModuleFailed;
@@ -55,7 +55,7 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
     int status = 0;
     try {
         for (const host::Command& command : scenario.commands) {
-            player.run(scenario, command, echo);
+            runner.run(scenario, command, echo);
             // Output that is lost ends the play: nothing after it could be read.
             if (!std::cout) break;
         }
@@ -68,7 +68,7 @@ int play(const std::filesystem::path& modulePath, bool echo, bool trace, const s
         std::cerr << e.what() << '\n';
         status = kScenarioFailed;
     }
-    player.finish();
+    runner.finish();
     return status;
 }
 

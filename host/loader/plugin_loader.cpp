@@ -96,13 +96,13 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     try {
         plugin_->onLoad();
     } catch (...) {
-        // Undo what onLoad got done; its hooks are removed by stop() in any case.
-        const std::string what = currentExceptionText("an exception that is no std::exception");
+        // Undo what onLoad got done; its hooks are removed by the stop in any case.
+        const std::string what = currentExceptionText();
         try {
             plugin_->onUnload();
         } catch (...) {
         }
-        stop(true);
+        stopWithDeleteMe();
         throw LoadError(file + ": onLoad failed: " + what);
     }
 }
@@ -116,31 +116,41 @@ LoadedPlugin::~LoadedPlugin() {
 }
 
 void LoadedPlugin::unload() {
-    unloadThen(true);
+    onUnloadThen([this] { stopWithDeleteMe(); });
 }
 
 void LoadedPlugin::unloadWithoutDeleteMe() {
-    unloadThen(false);
+    onUnloadThen([this] { stopWithoutDeleteMe(); });
 }
 
-void LoadedPlugin::unloadThen(bool callDeleteMe) {
+template <typename Stop>
+void LoadedPlugin::onUnloadThen(Stop stop) {
     if (!loaded()) return;
     try {
         plugin_->onUnload();
     } catch (...) {
-        stop(callDeleteMe);
+        stop();
         throw;
     }
-    stop(callDeleteMe);
+    stop();
 }
 
-void LoadedPlugin::stop(bool callDeleteMe) {
+void LoadedPlugin::stopWithDeleteMe() {
+    releaseHooksAndHandle();
+    record_->deleteMe();
+    library_.close();
+}
+
+void LoadedPlugin::stopWithoutDeleteMe() {
+    releaseHooksAndHandle();
+    library_.close();
+}
+
+void LoadedPlugin::releaseHooksAndHandle() {
     teardown_->hooksLeftAtStop = world_.hooks();
     world_.clearHooks();
     // The copy's control block lives in the module: drop it before closing.
     plugin_.reset();
-    if (callDeleteMe) record_->deleteMe();
-    library_.close();
 }
 
 }  // namespace host

@@ -49,8 +49,14 @@ public:
     std::shared_ptr<const TeardownRecord> teardown() const { return teardown_; }
 
 private:
-    void unloadThen(bool callDeleteMe);
-    void stop(bool callDeleteMe);
+    // onUnload, then the stop, also when onUnload throws.
+    template <typename Stop>
+    void onUnloadThen(Stop stop);
+    // The hooks removed, the host's handle dropped, deleteMe (or not), the
+    // module closed.
+    void stopWithDeleteMe();
+    void stopWithoutDeleteMe();
+    void releaseHooksAndHandle();
 
     World& world_;
     DynamicLibrary library_;

@@ -97,42 +97,42 @@ Command parseCommand(const std::vector<std::string>& words) {
     constexpr int kIntMax = std::numeric_limits<int>::max();
     switch (c.op) {
         case Op::Set:
-            c.name = words[1];
+            c.variable = words[1];
             c.value = words[2];
             break;
-        case Op::Game: c.name = p.oneOf(1, {"local", "online", "menu"}); break;
-        case Op::Map: c.name = p.oneOf(1, {"marked", "unmarked", "none"}); break;
+        case Op::Game: c.mode = p.oneOf(1, {"local", "online", "menu"}); break;
+        case Op::Map: c.mode = p.oneOf(1, {"marked", "unmarked", "none"}); break;
         case Op::SeqVar: {
-            c.name = words[1];
+            c.variable = words[1];
             const std::string type = p.oneOf(2, {"bool", "int", "string"});
             if (type == "string") {
                 std::string text = words[3];
                 for (std::size_t i = 4; i < words.size(); ++i) text += " " + words[i];
-                c.seqValue = text;
+                c.sequenceValue = text;
             } else if (args != 3) {
                 p.fail("wrong number of arguments");
             } else if (type == "bool") {
-                c.seqValue = p.oneOf(3, {"true", "false"}) == "true";
+                c.sequenceValue = p.oneOf(3, {"true", "false"}) == "true";
             } else {
-                c.seqValue = p.integer(3, kIntMin, kIntMax, "value");
+                c.sequenceValue = p.integer(3, kIntMin, kIntMax, "value");
             }
             break;
         }
         case Op::Server:
-        case Op::Ball: c.on = p.onOff(1); break;
-        case Op::Teams: c.a = p.integer(1, 0, 2, "team count"); break;
-        case Op::Players: c.a = p.integer(1, 0, kMostPlayers, "player count"); break;
-        case Op::Goal: c.a = p.integer(1, 0, 1, "side"); break;
+        case Op::Ball: c.present = p.onOff(1); break;
+        case Op::Teams: c.count = p.integer(1, 0, 2, "team count"); break;
+        case Op::Players: c.count = p.integer(1, 0, kMostPlayers, "player count"); break;
+        case Op::Goal: c.side = p.integer(1, 0, 1, "side"); break;
         case Op::Score:
-            c.a = p.integer(1, kIntMin, kIntMax, "score");
-            c.b = p.integer(2, kIntMin, kIntMax, "score");
+            c.scores[0] = p.integer(1, kIntMin, kIntMax, "score");
+            c.scores[1] = p.integer(2, kIntMin, kIntMax, "score");
             break;
         case Op::Fail: {
-            c.name = words[1];
+            c.operation = words[1];
             const auto ops = World::operations();
-            if (std::find(ops.begin(), ops.end(), c.name) == ops.end())
-                p.fail(quoted(c.name) + " is no host operation");
-            c.a = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
+            if (std::find(ops.begin(), ops.end(), c.operation) == ops.end())
+                p.fail(quoted(c.operation) + " is no host operation");
+            c.nthCall = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
             break;
         }
         default: break;

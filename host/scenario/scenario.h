@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -38,11 +39,16 @@ struct Command {
     int line = 0;
     std::string text;  // the words, blank-separated, as echoed
     Op op = Op::Status;
-    std::string name;   // set: variable; game, map: mode; seqvar: variable; fail: operation
-    std::string value;  // set: value
-    std::variant<bool, int, std::string> seqValue;
-    bool on = false;   // server, ball
-    int a = 0, b = 0;  // teams, players, goal, fail: a; score: a and b
+    std::string variable;                                // set, seqvar: the variable's name
+    std::string value;                                   // set: the value as given
+    std::variant<bool, int, std::string> sequenceValue;  // seqvar
+    std::string mode;             // game: local|online|menu; map: marked|unmarked|none
+    bool present = false;         // server, ball: whether the game has it
+    int count = 0;                // teams: sides in the team list; players: local players
+    int side = 0;                 // goal: the side that scores
+    std::array<int, 2> scores{};  // score: both sides' scores
+    std::string operation;        // fail: "Class::operation"
+    int nthCall = 1;              // fail: which call from now on throws
 };
 
 struct Scenario {

@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "check.h"
+#include "exception_text.h"
 
 namespace host::validate {
 
@@ -30,7 +31,7 @@ CheckResult runCheck(const Check& check, const Options& options) {
     } catch (const std::exception& e) {
         return fail(std::string("stopped by an error: ") + e.what());
     } catch (...) {
-        return fail("stopped by an exception that is no std::exception");
+        return fail(std::string("stopped by ") + kForeignException);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "check.h"
 #include "memory_use.h"
-#include "player.h"
+#include "scenario_runner.h"
 #include "world.h"
 
 namespace host::validate {
@@ -32,10 +32,10 @@ std::string cycle(const Options& options, const Scenario& match, long& events) {
         if (run.liveWrappers != 0 && broken.empty())
             broken = fmt::format("{} wrappers alive after \"{}\"", run.liveWrappers, run.event);
     });
-    Player player(world, options.module);
-    player.load();
-    player.play(match, false);
-    player.finish();
+    ScenarioRunner runner(world, options.module);
+    runner.load();
+    runner.play(match, false);
+    runner.finish();
     if (broken.empty() && world.liveWrappers() != 0)
         broken = fmt::format("{} wrappers alive after unload", world.liveWrappers());
     return broken;

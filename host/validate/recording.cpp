@@ -1,6 +1,6 @@
 #include "recording.h"
 
-#include "player.h"
+#include "scenario_runner.h"
 #include "world.h"
 
 namespace host::validate {
@@ -52,9 +52,9 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
     });
     if (options.fault) world.injectFault(options.fault->operation, options.fault->nth);
 
-    Player player(world, module);
+    ScenarioRunner runner(world, module);
     try {
-        player.load();
+        runner.load();
     } catch (const LoadError& e) {
         out.loadError = e.what();
         finish(out, world);
@@ -62,12 +62,12 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
     }
     phase = Segment::Kind::Host;
     try {
-        player.play(scenario, false);
+        runner.play(scenario, false);
     } catch (const ScenarioError& e) {
         out.scenarioError = e.what();
     }
     phase = Segment::Kind::Unload;
-    player.finish();
+    runner.finish();
     finish(out, world);
     return out;
 }

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player.h"
+#include "scenario_runner.h"
 #include "scenario.h"
 #include "world.h"
 
@@ -20,7 +20,7 @@ public:
     explicit HostSession(bool tracing = true) {
         world.setSink([this](const std::string& line) { lines.push_back(line); });
         world.setTracing(tracing);
-        player.load();
+        runner.load();
         lines.clear();
     }
     HostSession(const HostSession&) = delete;
@@ -28,7 +28,7 @@ public:
 
     // Plays scenario text; lines it wrote are in `lines`.
     void play(const std::string& text, bool echo = false) {
-        player.play(host::parseScenarioText(text, "test"), echo);
+        runner.play(host::parseScenarioText(text, "test"), echo);
     }
 
     // The lines written since the last call, then forgets them.
@@ -68,7 +68,7 @@ public:
 
     host::World world;
     std::vector<std::string> lines;
-    host::Player player{world, ZANQUIL_MODULE_PATH};
+    host::ScenarioRunner runner{world, ZANQUIL_MODULE_PATH};
 };
 
 class HostFixture : public ::testing::Test, public HostSession {};

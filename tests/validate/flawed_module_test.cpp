@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlawCase{"throw_on_load",
                  FLAWED_THROW_ON_LOAD,
                  "cvars",
-                 "onLoad failed: an exception that is no std::exception",
+                 "onLoad failed: an exception of no standard type",
                  {"record"}}),
     [](const auto& info) { return std::string(info.param.flaw); });
 

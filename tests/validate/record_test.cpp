@@ -8,8 +8,8 @@
 #include <dlfcn.h>
 #endif
 
-#include "player.h"
 #include "plugin_loader.h"
+#include "scenario_runner.h"
 #include "world.h"
 
 namespace {
@@ -36,9 +36,9 @@ bool resident(const char* path) {
 TEST_P(RefusedModule, IsNotLoadedAndLeavesNothingBehind) {
     const Refusal& r = GetParam();
     host::World world;
-    host::Player player(world, r.path);
+    host::ScenarioRunner runner(world, r.path);
     try {
-        player.load();
+        runner.load();
         FAIL() << "the module was loaded";
     } catch (const host::LoadError& e) {
         EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"slot_mismatch", FLAWED_SLOT_MISMATCH,
                 "the 'exports' record's deleteMe slot is not the exported 'deleteMe'"},
         Refusal{"throw_on_load", FLAWED_THROW_ON_LOAD,
-                "onLoad failed: an exception that is no std::exception"}),
+                "onLoad failed: an exception of no standard type"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

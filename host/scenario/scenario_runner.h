@@ -10,9 +10,9 @@
 namespace host {
 
 // Plays a scenario against a world with a module loaded into it.
-class Player {
+class ScenarioRunner {
 public:
-    Player(World& world, std::filesystem::path modulePath);
+    ScenarioRunner(World& world, std::filesystem::path modulePath);
 
     // The host's load sequence; throws LoadError.
     void load();

@@ -1,4 +1,4 @@
-#include "player.h"
+#include "scenario_runner.h"
 
 #include <fmt/format.h>
 
@@ -8,19 +8,19 @@ namespace host {
 
 using Op = Command::Op;
 
-Player::Player(World& world, std::filesystem::path modulePath)
+ScenarioRunner::ScenarioRunner(World& world, std::filesystem::path modulePath)
     : world_(world), modulePath_(std::move(modulePath)) {}
 
-void Player::load() {
+void ScenarioRunner::load() {
     if (plugin_) throw HostError("the module is already loaded");
     plugin_.emplace(world_, modulePath_);
 }
 
-void Player::play(const Scenario& scenario, bool echo) {
+void ScenarioRunner::play(const Scenario& scenario, bool echo) {
     for (const Command& c : scenario.commands) run(scenario, c, echo);
 }
 
-void Player::run(const Scenario& scenario, const Command& c, bool echo) {
+void ScenarioRunner::run(const Scenario& scenario, const Command& c, bool echo) {
     if (echo) world_.emit("> " + c.text);
     try {
         run(c);
@@ -31,11 +31,11 @@ void Player::run(const Scenario& scenario, const Command& c, bool echo) {
     }
 }
 
-void Player::finish() {
+void ScenarioRunner::finish() {
     if (plugin_) unload();
 }
 
-void Player::unload() {
+void ScenarioRunner::unload() {
     if (!plugin_) throw HostError("no module is loaded");
     try {
         plugin_->unload();
@@ -45,34 +45,34 @@ void Player::unload() {
     plugin_.reset();
 }
 
-void Player::run(const Command& c) {
+void ScenarioRunner::run(const Command& c) {
     switch (c.op) {
-        case Op::Set: world_.setCvar(c.name, c.value); break;
+        case Op::Set: world_.setCvar(c.variable, c.value); break;
         case Op::Game:
-            world_.inGame = c.name != "menu";
-            world_.online = c.name == "online";
+            world_.inGame = c.mode != "menu";
+            world_.online = c.mode == "online";
             break;
         case Op::Map:
-            world_.setMainSequence(c.name != "none");
-            if (c.name == "marked") world_.setSequenceVariable("GameInfo_Pirravel", true);
-            if (c.name == "unmarked") world_.eraseSequenceVariable("GameInfo_Pirravel");
+            world_.setMainSequence(c.mode != "none");
+            if (c.mode == "marked") world_.setSequenceVariable("GameInfo_Pirravel", true);
+            if (c.mode == "unmarked") world_.eraseSequenceVariable("GameInfo_Pirravel");
             break;
-        case Op::SeqVar: world_.setSequenceVariable(c.name, c.seqValue); break;
-        case Op::Server: world_.serverExists = c.on; break;
-        case Op::Teams: world_.teamCount = c.a; break;
-        case Op::Ball: world_.ballExists = c.on; break;
-        case Op::Players: world_.setPlayers(c.a); break;
+        case Op::SeqVar: world_.setSequenceVariable(c.variable, c.sequenceValue); break;
+        case Op::Server: world_.serverExists = c.present; break;
+        case Op::Teams: world_.teamCount = c.count; break;
+        case Op::Ball: world_.ballExists = c.present; break;
+        case Op::Players: world_.setPlayers(c.count); break;
         case Op::Start: world_.startMatch(); break;
         case Op::Spawn: world_.spawnBall(); break;
-        case Op::Goal: world_.scoreGoal(c.a); break;
+        case Op::Goal: world_.scoreGoal(c.side); break;
         case Op::Score:
-            world_.score[0] = c.a;
-            world_.score[1] = c.b;
+            world_.score[0] = c.scores[0];
+            world_.score[1] = c.scores[1];
             break;
         case Op::Notify: world_.notifyGoal(); break;
         case Op::Unload: unload(); break;
         case Op::Load: load(); break;
-        case Op::Fail: world_.injectFault(c.name, c.a); break;
+        case Op::Fail: world_.injectFault(c.operation, c.nthCall); break;
         case Op::Status:
             world_.emit(fmt::format("status: score {}:{} {}", world_.score[0], world_.score[1],
                                     phaseName(world_.phase)));
