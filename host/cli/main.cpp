@@ -16,10 +16,10 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
-#include "scenario_runner.h"
 #include "program_path.h"
 #include "quoted.h"
 #include "scenario.h"
+#include "scenario_runner.h"
 #include "stdout_buffer.h"
 #include "validator.h"
 #include "world.h"
@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
                               "run every check in this process, for a debugger; a check that "
                               "never returns then hangs the validator, as no time limit applies");
     validateCommand->add_flag("--only-failed", mode.onlyFailed, "print only the failed checks");
+    bool list = false;
+    validateCommand->add_flag("--list", list,
+                              "print each check's name and what it proves, and stop");
     validateCommand
         ->add_option("--load-time-limit", checks.loadTimeLimitMs,
                      "bound of 'load-time' in ms, looser under sanitizers or valgrind")
@@ -182,6 +185,10 @@ int main(int argc, char** argv) {
     if (validateCommand->parsed() && !childCheck.empty())
         return host::validate::runCheckForParent(childCheck, checks, std::cout);
     const host::StdoutBuffer output;
+    if (validateCommand->parsed() && list) {
+        host::validate::listChecks(std::cout);
+        return checkedOutput(0, output);
+    }
     if (validateCommand->parsed())
         return checkedOutput(host::validate::validate(checks, mode, std::cout), output);
     return checkedOutput(play(modulePath, echo, trace, scenario), output);

@@ -24,8 +24,11 @@ struct CheckResult {
     std::string detail;
 };
 
+// One named promise of the loading contract: what it proves in a sentence,
+// and how.
 struct Check {
     std::string_view name;
+    std::string_view promise;
     CheckResult (*run)(const Options& options);
 };
 

@@ -71,6 +71,10 @@ int runCheckForParent(const std::string& name, const Options& options, std::ostr
     return result.passed ? 0 : 1;
 }
 
+void listChecks(std::ostream& out) {
+    for (const Check& check : allChecks()) out << check.name << ": " << check.promise << '\n';
+}
+
 int validate(const Options& options, const RunMode& mode, std::ostream& out) {
     // A module file refused before it is opened would fail every check
     // alike, and in the parent it is safe to look at: one line says so.

@@ -23,6 +23,9 @@ int validate(const Options& options, const RunMode& mode, std::ostream& out);
 // for the parent. Returns the exit status.
 int runCheckForParent(const std::string& name, const Options& options, std::ostream& out);
 
+// "NAME: PROMISE" a line for every check, in the order they run.
+void listChecks(std::ostream& out);
+
 // The hidden option that makes the program a check's child process.
 inline constexpr const char* kChildOption = "--run-check";
 
