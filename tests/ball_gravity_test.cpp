@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "transcript.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_P(BallGravityFaults, OnlyReadingAndApplyingTheScaleIsGuarded) {
     Lines expected;
     int seen = 0;
     for (const std::string& call : all) {
-        expected.push_back("trace: " + call);
+        expected.push_back(host::traceLine(call));
         if (call == f.operation && ++seen == nth) break;
     }
     if (f.reachesHost) expected.push_back(hostException(host::World::kBallSpawned, f.operation));

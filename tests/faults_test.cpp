@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "exception_text.h"
 #include "host_fixture.h"
+#include "transcript.h"
 
 namespace {
 
@@ -114,10 +116,10 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
                 if (host::isTrace(line) && seen++ == k) break;
             }
             if (!path.guarded(k, cleanCalls)) {
-                expected.push_back(kind == host::FaultKind::Standard
-                                       ? hostException(path.event, operation)
-                                       : "host: exception in hook \"" + std::string(path.event) +
-                                             "\": an exception of no standard type");
+                expected.push_back(
+                    kind == host::FaultKind::Standard
+                        ? hostException(path.event, operation)
+                        : host::hookExceptionLine(path.event, host::kForeignException));
             }
             EXPECT_EQ(got, expected);
             EXPECT_EQ(session.world.liveWrappers(), 0);

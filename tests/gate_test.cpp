@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "transcript.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_P(GateFaults, StepsOneToThreeLetTheFaultThroughStepsFourToSevenAnswerTrue) 
     // The calls up to the failing one, and nothing after it.
     Lines expected;
     for (const std::string& call : gate::kAll) {
-        expected.push_back("trace: " + call);
+        expected.push_back(host::traceLine(call));
         if (call == fault.operation) break;
     }
     if (fault.reachesHost) expected.push_back(hostException(probe.event, fault.operation));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "transcript.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ const Lines kOvertimeStart = {"console: Starting overtime", kChatLine + "Startin
 const Lines kOvertimeStartNoReset = {"console: Starting overtime", kChatLine + "Starting overtime"};
 
 Lines overtimeEnd(int s0, int s1) {
-    return {"console: Ending game after overtime", "game: StartNewGame",
-            "game: team 0 score " + std::to_string(s0), "game: team 1 score " + std::to_string(s1),
-            "game: EndGame"};
+    return {host::consoleLine("Ending game after overtime"), host::startNewGameLine(),
+            host::teamScoreLine(0, s0), host::teamScoreLine(1, s1), host::endGameLine()};
 }
 
 enum class Entry { Regular, Overtime, Ended, EndedAfterOvertime };

@@ -1,7 +1,6 @@
 #include "bakkesmod/wrappers/actors.h"
 
-#include <fmt/format.h>
-
+#include "transcript.h"
 #include "wrapper_support.h"
 
 using host::Node;
@@ -25,7 +24,7 @@ BallWrapper::BallWrapper(std::uintptr_t mem) : ActorWrapper(mem) {}
 
 void BallWrapper::SetBallGravityScale(float scale) {
     host::enterAs(memory_address, Node::Kind::Ball, "BallWrapper::SetBallGravityScale")
-        .world->emit(fmt::format("game: ball gravity {}", scale));
+        .world->emit(host::ballGravityLine(scale));
 }
 
 TeamGameEventWrapper::TeamGameEventWrapper(std::uintptr_t mem) : ActorWrapper(mem) {}
@@ -44,18 +43,18 @@ ArrayWrapper<TeamWrapper> ServerWrapper::GetTeams() {
 void ServerWrapper::EndGame() {
     host::World& w = server(memory_address, "ServerWrapper::EndGame");
     w.phase = host::Phase::Ended;
-    w.emit("game: EndGame");
+    w.emit(host::endGameLine());
 }
 
 void ServerWrapper::StartOvertime() {
     host::World& w = server(memory_address, "ServerWrapper::StartOvertime");
     w.phase = host::Phase::Overtime;
-    w.emit("game: StartOvertime");
+    w.emit(host::startOvertimeLine());
 }
 
 void ServerWrapper::StartNewGame() {
     host::World& w = server(memory_address, "ServerWrapper::StartNewGame");
     w.score[0] = w.score[1] = 0;
     w.phase = host::Phase::Playing;
-    w.emit("game: StartNewGame");
+    w.emit(host::startNewGameLine());
 }

@@ -1,6 +1,7 @@
 #include "bakkesmod/wrappers/console.h"
 
 #include "number_text.h"
+#include "transcript.h"
 #include "wrapper_support.h"
 
 using host::ConsoleVariable;
@@ -49,5 +50,5 @@ CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
 
 void CVarManagerWrapper::log(std::string text) {
     Node& console = host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::log");
-    console.world->emit("console: " + text);
+    console.world->emit(host::consoleLine(text));
 }

@@ -1,5 +1,6 @@
 #include "bakkesmod/wrappers/game.h"
 
+#include "transcript.h"
 #include "wrapper_support.h"
 
 using host::Node;
@@ -34,7 +35,7 @@ SequenceWrapper GameWrapper::GetMainSequence() {
 }
 
 void GameWrapper::LogToChatbox(std::string message, std::string title) {
-    game(memory_address, "GameWrapper::LogToChatbox").emit("chat: " + title + ": " + message);
+    game(memory_address, "GameWrapper::LogToChatbox").emit(host::chatLine(title, message));
 }
 
 void GameWrapper::HookEventPost(std::string eventName,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "transcript.h"
 #include "wrapper_support.h"
 
 using host::Node;
@@ -19,7 +20,7 @@ int TeamWrapper::GetScore() {
 void TeamWrapper::SetScore(int score) {
     Team& team = host::enterAs<Team>(memory_address, Node::Kind::Team, "TeamWrapper::SetScore");
     team.world->score[team.side] = score;
-    team.world->emit(fmt::format("game: team {} score {}", team.side, score));
+    team.world->emit(host::teamScoreLine(team.side, score));
 }
 
 HOST_WRAPPER_LIFETIME_NAMED(ArrayWrapper<TeamWrapper>, ArrayWrapper, true)

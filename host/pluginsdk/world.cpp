@@ -10,6 +10,7 @@
 #include "exception_text.h"
 #include "number_text.h"
 #include "quoted.h"
+#include "transcript.h"
 
 namespace host {
 
@@ -143,7 +144,7 @@ void World::fire(const std::string& event, Node* caller) {
             }
         } catch (...) {
             run.threw = true;
-            emit(fmt::format("host: exception in hook \"{}\": {}", event, currentExceptionText()));
+            emit(hookExceptionLine(event, currentExceptionText()));
         }
         run.ended = true;
         run.liveWrappers = liveWrappers_;
@@ -263,7 +264,7 @@ void World::emit(const std::string& line) {
 }
 
 void World::enter(const char* operation) {
-    if (tracing_) emit(std::string(kTracePrefix) + operation);
+    if (tracing_) emit(traceLine(operation));
     const auto it = faults_.find(std::string_view(operation));
     if (it == faults_.end()) return;
     // Every pending fault of the operation counts this call, also when an
@@ -276,7 +277,7 @@ void World::enter(const char* operation) {
     pending.due.erase(first, pending.due.upper_bound(pending.calls));
     if (pending.due.empty()) faults_.erase(it);
     if (due == FaultKind::Foreign) throw ForeignFault{operation};
-    throw std::runtime_error(std::string("injected fault in ") + operation);
+    throw std::runtime_error(injectedFault(operation));
 }
 
 }  // namespace host

@@ -105,17 +105,6 @@ struct HookRun {
     int liveWrappers = 0;  // wrappers alive at that moment
 };
 
-// With tracing on, each host call the plugin makes is written as a line
-// "trace: Class::operation".
-inline constexpr std::string_view kTracePrefix = "trace: ";
-inline bool isTrace(const std::string& line) {
-    return line.starts_with(kTracePrefix);
-}
-// The "Class::operation" of a trace line.
-inline std::string traceOperation(const std::string& line) {
-    return line.substr(kTracePrefix.size());
-}
-
 class SDK_API World {
 public:
     using Sink = std::function<void(const std::string& line)>;

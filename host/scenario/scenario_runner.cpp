@@ -1,8 +1,7 @@
 #include "scenario_runner.h"
 
-#include <fmt/format.h>
-
 #include "exception_text.h"
+#include "transcript.h"
 
 namespace host {
 
@@ -21,7 +20,7 @@ void ScenarioRunner::play(const Scenario& scenario, bool echo) {
 }
 
 void ScenarioRunner::run(const Scenario& scenario, const Command& c, bool echo) {
-    if (echo) world_.emit("> " + c.text);
+    if (echo) world_.emit(echoLine(c.text));
     try {
         run(c);
     } catch (const HostError& e) {
@@ -40,7 +39,7 @@ void ScenarioRunner::unload() {
     try {
         plugin_->unload();
     } catch (...) {
-        world_.emit("host: exception in onUnload: " + currentExceptionText());
+        world_.emit(unloadExceptionLine(currentExceptionText()));
     }
     plugin_.reset();
 }
@@ -74,8 +73,7 @@ void ScenarioRunner::run(const Command& c) {
         case Op::Load: load(); break;
         case Op::Fail: world_.injectFault(c.operation, c.nthCall); break;
         case Op::Status:
-            world_.emit(fmt::format("status: score {}:{} {}", world_.score[0], world_.score[1],
-                                    phaseName(world_.phase)));
+            world_.emit(statusLine(world_.score[0], world_.score[1], phaseName(world_.phase)));
             break;
     }
 }

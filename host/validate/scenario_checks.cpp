@@ -11,7 +11,7 @@
 #include "fault_positions.h"
 #include "recording.h"
 #include "scenario_set.h"
-#include "world.h"
+#include "transcript.h"
 
 namespace host::validate {
 
@@ -112,16 +112,14 @@ std::string sweepScenario(const std::filesystem::path& module, const Scenario& s
         const Segment& hit = faulted.segments[call.segment];
         std::vector<std::string> expected(at.lines.begin(), at.lines.begin() + call.line + 1);
         if (isHook && !swallowed) {
-            expected.push_back(fmt::format("host: exception in hook \"{}\": injected fault in {}",
-                                           at.event, call.operation));
+            expected.push_back(hookExceptionLine(at.event, injectedFault(call.operation)));
         }
         if (at.kind == Segment::Kind::Unload) {
-            expected.push_back(
-                fmt::format("host: exception in onUnload: injected fault in {}", call.operation));
+            expected.push_back(unloadExceptionLine(injectedFault(call.operation)));
         }
         if (at.kind == Segment::Kind::Load) {
             // The host undoes a failed onLoad with onUnload, so calls may follow.
-            if (faulted.loadError.find("injected fault in " + call.operation) == std::string::npos)
+            if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
                 return where("the load did not fail with the injected fault");
             if (hit.lines.size() < expected.size() ||
                 !std::equal(expected.begin(), expected.end(), hit.lines.begin()))

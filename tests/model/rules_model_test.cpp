@@ -5,6 +5,7 @@
 
 #include "rules_model.h"
 #include "scenario.h"
+#include "transcript.h"
 #include "world.h"
 
 namespace {

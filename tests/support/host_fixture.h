@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scenario_runner.h"
 #include "scenario.h"
+#include "scenario_runner.h"
+#include "transcript.h"
 #include "world.h"
 
 // A world with the shipped module loaded by the host's load sequence, every
@@ -75,7 +76,7 @@ class HostFixture : public ::testing::Test, public HostSession {};
 
 // The "host:" line of an exception that left the handler of an event.
 inline std::string hostException(const std::string& event, const std::string& operation) {
-    return "host: exception in hook \"" + event + "\": injected fault in " + operation;
+    return host::hookExceptionLine(event, host::injectedFault(operation));
 }
 
 // Sequences of host calls, glued together.

@@ -1,0 +1,73 @@
+#include "transcript.h"
+
+#include <fmt/format.h>
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kTracePrefix = "trace: ";
+
+}  // namespace
+
+std::string consoleLine(std::string_view text) {
+    return fmt::format("console: {}", text);
+}
+
+std::string chatLine(std::string_view title, std::string_view message) {
+    return fmt::format("chat: {}: {}", title, message);
+}
+
+std::string endGameLine() {
+    return "game: EndGame";
+}
+
+std::string startOvertimeLine() {
+    return "game: StartOvertime";
+}
+
+std::string startNewGameLine() {
+    return "game: StartNewGame";
+}
+
+std::string teamScoreLine(int side, int score) {
+    return fmt::format("game: team {} score {}", side, score);
+}
+
+std::string ballGravityLine(float scale) {
+    return fmt::format("game: ball gravity {}", scale);
+}
+
+std::string hookExceptionLine(std::string_view event, std::string_view what) {
+    return fmt::format("host: exception in hook \"{}\": {}", event, what);
+}
+
+std::string unloadExceptionLine(std::string_view what) {
+    return fmt::format("host: exception in onUnload: {}", what);
+}
+
+std::string injectedFault(std::string_view operation) {
+    return fmt::format("injected fault in {}", operation);
+}
+
+std::string traceLine(std::string_view operation) {
+    return fmt::format("{}{}", kTracePrefix, operation);
+}
+
+bool isTrace(std::string_view line) {
+    return line.starts_with(kTracePrefix);
+}
+
+std::string traceOperation(std::string_view line) {
+    return std::string(line.substr(kTracePrefix.size()));
+}
+
+std::string echoLine(std::string_view command) {
+    return fmt::format("> {}", command);
+}
+
+std::string statusLine(int score0, int score1, std::string_view phase) {
+    return fmt::format("status: score {}:{} {}", score0, score1, phase);
+}
+
+}  // namespace host
