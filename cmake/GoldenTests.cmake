@@ -34,11 +34,13 @@
 # tests writes the actual output into NAME.out (and NAME.err, when standard
 # error is not empty) instead of comparing: read every file it writes.
 #
-# ZANQUIL_GOLDEN_RUNNER, set in each folder that includes this file, is the
-# runner's path, for tests that call it directly.
-include_guard(DIRECTORY)
+# zanquil_golden_runner(<variable>) sets <variable> to the runner's path, for
+# tests that call it directly.
+include_guard(GLOBAL)
 
-set(ZANQUIL_GOLDEN_RUNNER ${CMAKE_CURRENT_LIST_DIR}/golden.cmake)
+function(zanquil_golden_runner variable)
+  set(${variable} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/golden.cmake PARENT_SCOPE)
+endfunction()
 
 function(zanquil_golden_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;PROGRAM;MODULE;DIRECTORY;TIMEOUT"
@@ -63,6 +65,7 @@ function(zanquil_golden_tests)
     set(program ${arg_PROGRAM})
   endif()
 
+  zanquil_golden_runner(runner)
   set(module_names)
   foreach(entry IN LISTS arg_MODULES)
     if(NOT entry MATCHES "^([A-Za-z0-9_]+)=(.+)$")
@@ -94,7 +97,7 @@ function(zanquil_golden_tests)
     set(test ${arg_PREFIX}.${name})
     add_test(NAME ${test}
              COMMAND ${CMAKE_COMMAND} -DSCENARIO=${scenario} -DMODULE=${module}
-                     -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/golden.cmake -- ${arg_LAUNCHER}
+                     -P ${runner} -- ${arg_LAUNCHER}
                      ${program}
              WORKING_DIRECTORY ${arg_DIRECTORY})
     set_tests_properties(${test} PROPERTIES
