@@ -15,15 +15,16 @@ FloorHandlers::FloorHandlers(host::World& world)
         {"znq_overtime_resetongoal", "0", "", true, true, 0, true, 1, true},
         {"znq_ballgravity", "1", "", true, false, 0, false, 0, true},
     };
-    for (const auto& v : vars) world.registerCvar(v);
-    world.addHook(host::World::kMatchStarted,
-                  [this](std::string eventName) { onMatchStarted(std::move(eventName)); });
-    world.addHook(host::World::kBallSpawned,
-                  [this](std::string eventName) { onBallSpawned(std::move(eventName)); });
-    world.addHook(host::World::kGoalScored,
-                  [this](PlayerControllerWrapper caller, void* params, std::string eventName) {
-                      onGoalScored(caller, params, std::move(eventName));
-                  });
+    for (const auto& v : vars) world.consoleRegistry().registerCvar(v);
+    host::HookRegistry& hooks = world.hookRegistry();
+    hooks.add(host::World::kMatchStarted,
+              [this](std::string eventName) { onMatchStarted(std::move(eventName)); });
+    hooks.add(host::World::kBallSpawned,
+              [this](std::string eventName) { onBallSpawned(std::move(eventName)); });
+    hooks.add(host::World::kGoalScored,
+              [this](PlayerControllerWrapper caller, void* params, std::string eventName) {
+                  onGoalScored(caller, params, std::move(eventName));
+              });
 }
 
 bool FloorHandlers::gateOpen() {

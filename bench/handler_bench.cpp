@@ -41,24 +41,25 @@ constexpr int kVariableCounts[] = {10, 1000};
 // the settings and scores, and one ball in play. The console variables must
 // be registered already.
 void prepare(host::World& world, Case c, int variables) {
-    for (int i = 1; i < variables; ++i) world.setSequenceVariable(fmt::format("Var{:04}", i), i);
+    host::GameState& game = world.gameState();
+    for (int i = 1; i < variables; ++i) game.setSequenceVariable(fmt::format("Var{:04}", i), i);
     world.setCvar("znq_enable", "1");
     world.spawnBall();
     switch (c) {
-        case Case::GateClosedEarly: world.inGame = false; break;
-        case Case::GateClosedLate: world.setSequenceVariable("GameInfo_Pirravel", false); break;
+        case Case::GateClosedEarly: game.setInGame(false); break;
+        case Case::GateClosedLate: game.setSequenceVariable("GameInfo_Pirravel", false); break;
         case Case::MatchStartAnnounced:
             world.setCvar("znq_stateinchat", "1");
             world.setCvar("znq_overtime", "1");
             break;
         case Case::BallSpawn: break;
         case Case::GoalNoDecision:
-            world.score[0] = 3;
-            world.score[1] = 2;
+            game.setScore(0, 3);
+            game.setScore(1, 2);
             break;
         case Case::GoalEndsMatch:
-            world.score[0] = 15;
-            world.score[1] = 14;
+            game.setScore(0, 15);
+            game.setScore(1, 14);
             break;
     }
 }

@@ -68,10 +68,11 @@ std::optional<std::string> compare(const std::vector<std::string>& expected,
                                    const std::vector<std::string>& actual, const RulesModel& m,
                                    const host::World& w) {
     if (expected != actual) return divergence(expected, actual);
-    if (m.score(0) != w.score[0] || m.score(1) != w.score[1] || m.phase() != w.phase) {
+    const host::GameState& g = w.gameState();
+    if (m.score(0) != g.score(0) || m.score(1) != g.score(1) || m.phase() != g.phase()) {
         return fmt::format("the game differs: model {}:{} {}, module {}:{} {}", m.score(0),
-                           m.score(1), host::phaseName(m.phase()), w.score[0], w.score[1],
-                           host::phaseName(w.phase));
+                           m.score(1), host::phaseName(m.phase()), g.score(0), g.score(1),
+                           host::phaseName(g.phase()));
     }
     if (w.liveWrappers() != 0)
         return fmt::format("{} wrapper(s) still alive after the step", w.liveWrappers());

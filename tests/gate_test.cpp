@@ -124,15 +124,15 @@ using GateEdges = HostFixture;
 
 TEST_F(GateEdges, TheMarkerNameIsMatchedAsAWholeText) {
     play("set znq_enable 1");
-    world.eraseSequenceVariable("GameInfo_Pirravel");
+    world.gameState().eraseSequenceVariable("GameInfo_Pirravel");
     for (const char* name : {"GameInfo_Pirravel ", " GameInfo_Pirravel", "xGameInfo_Pirravel",
                              "GameInfo_Pirrave", "GameInfo_Pirravel\t"}) {
         SCOPED_TRACE(std::string("'") + name + "'");
-        world.setSequenceVariable(name, true);
+        world.gameState().setSequenceVariable(name, true);
         EXPECT_EQ(calls("spawn"), kUpToTable);
-        world.eraseSequenceVariable(name);
+        world.gameState().eraseSequenceVariable(name);
     }
-    world.setSequenceVariable("GameInfo_Pirravel", true);
+    world.gameState().setSequenceVariable("GameInfo_Pirravel", true);
     EXPECT_EQ(effects("spawn"), Lines{"game: ball gravity 1"});
 }
 

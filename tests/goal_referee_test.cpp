@@ -163,15 +163,16 @@ TEST_F(Referee, TheOvertimeStartReadsTheResetFlagOnlyThen) {
                                    Calls{"ServerWrapper::StartOvertime"});
     play("start\nset znq_overtime_resetongoal 0\nscore 15 15");
     EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kStart);
-    EXPECT_EQ(world.phase, host::Phase::Playing);  // the game's own overtime was not started
+    EXPECT_EQ(world.gameState().phase(),
+              host::Phase::Playing);  // the game's own overtime was not started
 }
 
 TEST_F(Referee, TheOvertimeEndStartsANewGameRestoresTheScoresAndEndsTheGame) {
     play("set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nscore 17 15");
     EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kOvertimeEnd);
-    EXPECT_EQ(world.score[0], 17);
-    EXPECT_EQ(world.score[1], 15);
-    EXPECT_EQ(world.phase, host::Phase::Ended);
+    EXPECT_EQ(world.gameState().score(0), 17);
+    EXPECT_EQ(world.gameState().score(1), 15);
+    EXPECT_EQ(world.gameState().phase(), host::Phase::Ended);
 }
 
 TEST_F(Referee, AnEndedMatchReadsTheTwoScoresAndNothingMore) {
@@ -291,15 +292,15 @@ TEST_F(Referee, WithFewerThanTwoTeamsAfterTheNewGameTheScoresAreNotRestored) {
     // The new game leaves a team list of one side.
     world.setSink([this](const std::string& line) {
         lines.push_back(line);
-        if (line == "game: StartNewGame") world.teamCount = 1;
+        if (line == "game: StartNewGame") world.gameState().setTeamCount(1);
     });
     EXPECT_EQ(calls("notify"),
               (gate::kAll + kServer + kScores + kSettings +
                Calls{"CVarManagerWrapper::log", "ServerWrapper::StartNewGame",
                      "ServerWrapper::GetTeams", "ArrayWrapper::Count", "ServerWrapper::EndGame"}));
-    EXPECT_EQ(world.score[0], 0);
-    EXPECT_EQ(world.score[1], 0);
-    EXPECT_EQ(world.phase, host::Phase::Ended);
+    EXPECT_EQ(world.gameState().score(0), 0);
+    EXPECT_EQ(world.gameState().score(1), 0);
+    EXPECT_EQ(world.gameState().phase(), host::Phase::Ended);
     EXPECT_EQ(world.liveWrappers(), 0);
     // gameEnded was set all the same.
     play("teams 2");

@@ -283,14 +283,16 @@ TEST_F(ManualHost, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     world.setCvar("znq_overtime", "1");
 
     // Through the referee: overtime, then its end.
-    world.score[0] = world.score[1] = 15;
+    world.gameState().setScore(0, 15);
+    world.gameState().setScore(1, 15);
     world.notifyGoal();
-    world.score[0] = 17;
+    world.gameState().setScore(0, 17);
     world.notifyGoal();
     ASSERT_TRUE(fieldsOf(plugin).inOvertime);
     ASSERT_TRUE(fieldsOf(plugin).gameEnded);
     take();
-    world.score[0] = world.score[1] = 15;
+    world.gameState().setScore(0, 15);
+    world.gameState().setScore(1, 15);
     world.notifyGoal();
     for (const auto& line : take()) EXPECT_TRUE(host::isTrace(line)) << line;  // ended
 
@@ -340,7 +342,7 @@ TEST_F(ManualHost, AfterOnUnloadNoHandlerRuns) {
     world.startMatch();
     world.spawnBall();
     world.scoreGoal(0);
-    world.score[0] = 15;
+    world.gameState().setScore(0, 15);
     world.notifyGoal();
     world.fire(host::World::kGoalScored);
     EXPECT_TRUE(take().empty());
@@ -519,8 +521,8 @@ TEST_F(ManualHost, TheAnnouncementAndTheRefereeReadOvertimeGoalDifference) {
     };
     auto goal = [&](int s0, int s1) {
         return effects([&] {
-            world.score[0] = s0;
-            world.score[1] = s1;
+            world.gameState().setScore(0, s0);
+            world.gameState().setScore(1, s1);
             world.notifyGoal();
         });
     };

@@ -171,8 +171,8 @@ TEST_F(MatchStart, ScoresAreSetToZeroByTheGameNotByThePlugin) {
     play("set znq_enable 1\nset znq_stateinchat 1\nscore 4 7");
     const Calls made = calls("start");
     EXPECT_EQ(std::count(made.begin(), made.end(), "TeamWrapper::SetScore"), 0);
-    EXPECT_EQ(world.score[0], 0);
-    EXPECT_EQ(world.score[1], 0);
+    EXPECT_EQ(world.gameState().score(0), 0);
+    EXPECT_EQ(world.gameState().score(1), 0);
 }
 
 // --- the handler lets every fault through, keeping what it did before

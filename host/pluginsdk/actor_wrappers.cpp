@@ -32,29 +32,29 @@ TeamGameEventWrapper::TeamGameEventWrapper(std::uintptr_t mem) : ActorWrapper(me
 ServerWrapper::ServerWrapper(std::uintptr_t mem) : TeamGameEventWrapper(mem) {}
 
 BallWrapper ServerWrapper::GetBall() {
-    return BallWrapper(server(memory_address, "ServerWrapper::GetBall").ball().address());
+    return BallWrapper(
+        server(memory_address, "ServerWrapper::GetBall").gameState().ball().address());
 }
 
 ArrayWrapper<TeamWrapper> ServerWrapper::GetTeams() {
     return ArrayWrapper<TeamWrapper>(
-        server(memory_address, "ServerWrapper::GetTeams").teamList().address());
+        server(memory_address, "ServerWrapper::GetTeams").gameState().teamList().address());
 }
 
 void ServerWrapper::EndGame() {
     host::World& w = server(memory_address, "ServerWrapper::EndGame");
-    w.phase = host::Phase::Ended;
+    w.gameState().setPhase(host::Phase::Ended);
     w.emit(host::endGameLine());
 }
 
 void ServerWrapper::StartOvertime() {
     host::World& w = server(memory_address, "ServerWrapper::StartOvertime");
-    w.phase = host::Phase::Overtime;
+    w.gameState().setPhase(host::Phase::Overtime);
     w.emit(host::startOvertimeLine());
 }
 
 void ServerWrapper::StartNewGame() {
     host::World& w = server(memory_address, "ServerWrapper::StartNewGame");
-    w.score[0] = w.score[1] = 0;
-    w.phase = host::Phase::Playing;
+    w.gameState().restart();
     w.emit(host::startNewGameLine());
 }

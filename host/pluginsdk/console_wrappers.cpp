@@ -36,16 +36,16 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              float min, bool hasMax, float max, bool saveToCfg) {
     Node& console =
         host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::registerCvar");
-    ConsoleVariable& cv = console.world->registerCvar({std::move(name), std::move(defaultValue),
-                                                       std::move(description), searchable, hasMin,
-                                                       min, hasMax, max, saveToCfg});
+    ConsoleVariable& cv = console.world->consoleRegistry().registerCvar(
+        {std::move(name), std::move(defaultValue), std::move(description), searchable, hasMin, min,
+         hasMax, max, saveToCfg});
     return CVarWrapper(cv.address());
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
     Node& console =
         host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::getCvar");
-    return CVarWrapper(console.world->cvar(name).address());
+    return CVarWrapper(console.world->consoleRegistry().node(name).address());
 }
 
 void CVarManagerWrapper::log(std::string text) {

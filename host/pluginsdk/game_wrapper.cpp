@@ -16,22 +16,22 @@ host::World& game(std::uintptr_t mem, const char* op) {
 HOST_WRAPPER_LIFETIME(GameWrapper, false)
 
 bool GameWrapper::IsInGame() {
-    return game(memory_address, "GameWrapper::IsInGame").inGame;
+    return game(memory_address, "GameWrapper::IsInGame").gameState().inGame();
 }
 
 bool GameWrapper::IsInOnlineGame() {
-    host::World& w = game(memory_address, "GameWrapper::IsInOnlineGame");
-    return w.inGame && w.online;
+    const host::GameState& state = game(memory_address, "GameWrapper::IsInOnlineGame").gameState();
+    return state.inGame() && state.online();
 }
 
 ServerWrapper GameWrapper::GetGameEventAsServer() {
     return ServerWrapper(
-        game(memory_address, "GameWrapper::GetGameEventAsServer").server().address());
+        game(memory_address, "GameWrapper::GetGameEventAsServer").gameState().server().address());
 }
 
 SequenceWrapper GameWrapper::GetMainSequence() {
     return SequenceWrapper(
-        game(memory_address, "GameWrapper::GetMainSequence").mainSequence().address());
+        game(memory_address, "GameWrapper::GetMainSequence").gameState().mainSequence().address());
 }
 
 void GameWrapper::LogToChatbox(std::string message, std::string title) {
@@ -41,7 +41,8 @@ void GameWrapper::LogToChatbox(std::string message, std::string title) {
 void GameWrapper::HookEventPost(std::string eventName,
                                 std::function<void(std::string eventName)> callback) {
     game(memory_address, "GameWrapper::HookEventPost")
-        .addHook(std::move(eventName), std::move(callback));
+        .hookRegistry()
+        .add(std::move(eventName), std::move(callback));
 }
 
 template <>
@@ -50,9 +51,10 @@ void GameWrapper::HookEventWithCallerPost<PlayerControllerWrapper>(
     std::function<void(PlayerControllerWrapper caller, void* params, std::string eventName)>
         callback) {
     game(memory_address, "GameWrapper::HookEventWithCallerPost")
-        .addHook(std::move(eventName), std::move(callback));
+        .hookRegistry()
+        .add(std::move(eventName), std::move(callback));
 }
 
 void GameWrapper::UnhookEventPost(std::string eventName) {
-    game(memory_address, "GameWrapper::UnhookEventPost").removeHooks(eventName);
+    game(memory_address, "GameWrapper::UnhookEventPost").hookRegistry().remove(eventName);
 }

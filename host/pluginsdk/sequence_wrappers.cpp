@@ -38,12 +38,12 @@ std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVa
     bool includeOutputs) {
     // Counted before the call can fail: the argument was given either way.
     if (host::World* asked = host::worldOf(memory_address))
-        asked->variableTableAsked(includeOutputs);
+        asked->wrapperCounts().tableAsked(includeOutputs);
     host::World& w = *host::enterAs(memory_address, Node::Kind::Sequence,
                                     "SequenceWrapper::GetAllSequenceVariables")
                           .world;
     std::map<std::string, SequenceVariableWrapper> table;
-    for (const auto& [name, variable] : w.sequenceVariables())
+    for (const auto& [name, variable] : w.gameState().sequenceVariables())
         table.emplace_hint(table.end(), std::piecewise_construct, std::forward_as_tuple(name),
                            std::forward_as_tuple(variable->address()));
     return table;

@@ -14,12 +14,12 @@ TeamWrapper::TeamWrapper(std::uintptr_t mem) : TeamInfoWrapper(mem) {}
 
 int TeamWrapper::GetScore() {
     Team& team = host::enterAs<Team>(memory_address, Node::Kind::Team, "TeamWrapper::GetScore");
-    return team.world->score[team.side];
+    return team.world->gameState().score(team.side);
 }
 
 void TeamWrapper::SetScore(int score) {
     Team& team = host::enterAs<Team>(memory_address, Node::Kind::Team, "TeamWrapper::SetScore");
-    team.world->score[team.side] = score;
+    team.world->gameState().setScore(team.side, score);
     team.world->emit(host::teamScoreLine(team.side, score));
 }
 
@@ -27,15 +27,17 @@ HOST_WRAPPER_LIFETIME_NAMED(ArrayWrapper<TeamWrapper>, ArrayWrapper, true)
 
 int ArrayWrapper<TeamWrapper>::Count() const {
     return host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Count")
-        .world->teamCount;
+        .world->gameState()
+        .teamCount();
 }
 
 TeamWrapper ArrayWrapper<TeamWrapper>::Get(int index) const {
     host::World& w =
         *host::enterAs(memory_address, Node::Kind::TeamList, "ArrayWrapper::Get").world;
-    if (index < 0 || index >= w.teamCount) {
+    host::GameState& state = w.gameState();
+    if (index < 0 || index >= state.teamCount()) {
         throw std::out_of_range(
-            fmt::format("ArrayWrapper::Get({}) on a list of {} teams", index, w.teamCount));
+            fmt::format("ArrayWrapper::Get({}) on a list of {} teams", index, state.teamCount()));
     }
-    return TeamWrapper(w.team(index).address());
+    return TeamWrapper(state.team(index).address());
 }

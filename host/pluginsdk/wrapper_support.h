@@ -15,11 +15,11 @@ inline World* worldOf(std::uintptr_t address) {
 }
 
 inline void countCreated(std::uintptr_t address) {
-    if (World* w = worldOf(address)) w->wrapperCreated();
+    if (World* w = worldOf(address)) w->wrapperCounts().created();
 }
 
 inline void countDestroyed(std::uintptr_t address) {
-    if (World* w = worldOf(address)) w->wrapperDestroyed();
+    if (World* w = worldOf(address)) w->wrapperCounts().destroyed();
 }
 
 // Traces the operation and throws when a fault is due, then gives the node.

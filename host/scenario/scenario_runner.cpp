@@ -45,35 +45,36 @@ void ScenarioRunner::unload() {
 }
 
 void ScenarioRunner::run(const Command& c) {
+    GameState& game = world_.gameState();
     switch (c.op) {
         case Op::Set: world_.setCvar(c.variable, c.value); break;
         case Op::Game:
-            world_.inGame = c.mode != "menu";
-            world_.online = c.mode == "online";
+            game.setInGame(c.mode != "menu");
+            game.setOnline(c.mode == "online");
             break;
         case Op::Map:
-            world_.setMainSequence(c.mode != "none");
-            if (c.mode == "marked") world_.setSequenceVariable("GameInfo_Pirravel", true);
-            if (c.mode == "unmarked") world_.eraseSequenceVariable("GameInfo_Pirravel");
+            game.setMainSequence(c.mode != "none");
+            if (c.mode == "marked") game.setSequenceVariable("GameInfo_Pirravel", true);
+            if (c.mode == "unmarked") game.eraseSequenceVariable("GameInfo_Pirravel");
             break;
-        case Op::SeqVar: world_.setSequenceVariable(c.variable, c.sequenceValue); break;
-        case Op::Server: world_.serverExists = c.present; break;
-        case Op::Teams: world_.teamCount = c.count; break;
-        case Op::Ball: world_.ballExists = c.present; break;
-        case Op::Players: world_.setPlayers(c.count); break;
+        case Op::SeqVar: game.setSequenceVariable(c.variable, c.sequenceValue); break;
+        case Op::Server: game.setServer(c.present); break;
+        case Op::Teams: game.setTeamCount(c.count); break;
+        case Op::Ball: game.setBall(c.present); break;
+        case Op::Players: game.setPlayers(c.count); break;
         case Op::Start: world_.startMatch(); break;
         case Op::Spawn: world_.spawnBall(); break;
         case Op::Goal: world_.scoreGoal(c.side); break;
         case Op::Score:
-            world_.score[0] = c.scores[0];
-            world_.score[1] = c.scores[1];
+            game.setScore(0, c.scores[0]);
+            game.setScore(1, c.scores[1]);
             break;
         case Op::Notify: world_.notifyGoal(); break;
         case Op::Unload: unload(); break;
         case Op::Load: load(); break;
         case Op::Fail: world_.injectFault(c.operation, c.nthCall); break;
         case Op::Status:
-            world_.emit(statusLine(world_.score[0], world_.score[1], phaseName(world_.phase)));
+            world_.emit(statusLine(game.score(0), game.score(1), phaseName(game.phase())));
             break;
     }
 }

@@ -39,14 +39,14 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
             inHook = true;
             out.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0});
             if (closeGate) {
-                inGameBefore = world.inGame;
-                world.inGame = false;
+                inGameBefore = world.gameState().inGame();
+                world.gameState().setInGame(false);
             }
             return;
         }
         out.segments.back().threw = run.threw;
         out.segments.back().liveWrappersAfter = run.liveWrappers;
-        if (closeGate) world.inGame = inGameBefore;
+        if (closeGate) world.gameState().setInGame(inGameBefore);
         ++hookRuns;
         inHook = false;
     });

@@ -14,7 +14,7 @@
 namespace {
 
 std::uintptr_t mainSequence(host::World& world) {
-    return world.mainSequence().address();
+    return world.gameState().mainSequence().address();
 }
 
 }  // namespace
@@ -22,13 +22,14 @@ std::uintptr_t mainSequence(host::World& world) {
 TEST(StaleWrapper, AKeptGoalCallerOutlivesThePlayersLeaving) {
     host::World world;
     std::optional<PlayerControllerWrapper> kept;
-    world.addHook(host::World::kGoalScored,
-                  host::World::CallerCallback(
-                      [&](PlayerControllerWrapper who, void*, std::string) { kept.emplace(who); }));
+    world.hookRegistry().add(
+        host::World::kGoalScored,
+        host::HookRegistry::CallerCallback(
+            [&](PlayerControllerWrapper who, void*, std::string) { kept.emplace(who); }));
     world.notifyGoal();
     ASSERT_TRUE(kept);
-    world.setPlayers(0);
-    world.setPlayers(3);
+    world.gameState().setPlayers(0);
+    world.gameState().setPlayers(3);
     kept.reset();  // counted against the world that made it, with no dangling read
     EXPECT_EQ(world.liveWrappers(), 0);
 }
@@ -43,9 +44,9 @@ TEST(StaleWrapper, AKeptSequenceVariableReadsAsNothingOnceErasedOrTheMapIsGone) 
         table.reset();
         EXPECT_TRUE(kept.IsBool());
         if (wholeMap)
-            world.setMainSequence(false);
+            world.gameState().setMainSequence(false);
         else
-            world.eraseSequenceVariable("GameInfo_Pirravel");
+            world.gameState().eraseSequenceVariable("GameInfo_Pirravel");
         EXPECT_THROW(kept.IsBool(), std::logic_error);
         EXPECT_THROW(kept.GetBool(), std::logic_error);
     }
@@ -55,8 +56,8 @@ TEST(StaleWrapper, AKeptMainSequenceRefersToNothingOnceTheMapHasNone) {
     host::World world;
     SequenceWrapper kept(mainSequence(world));
     EXPECT_FALSE(kept.IsNull());
-    world.setMainSequence(false);
+    world.gameState().setMainSequence(false);
     EXPECT_TRUE(kept.IsNull());
-    world.setMainSequence(true);
+    world.gameState().setMainSequence(true);
     EXPECT_TRUE(kept.IsNull());  // a new main sequence is not the old one
 }

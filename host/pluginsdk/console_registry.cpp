@@ -1,0 +1,60 @@
+#include "console_registry.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "host_error.h"
+#include "number_text.h"
+#include "quoted.h"
+
+namespace host {
+
+ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
+    registrations_.push_back(r);
+    auto& slot = variables_[r.name];
+    if (!slot) {
+        slot = std::make_unique<ConsoleVariable>(world_, r);
+    } else {
+        slot->registration = r;
+    }
+    return *slot;
+}
+
+void ConsoleRegistry::set(const std::string& name, const std::string& value) {
+    auto it = variables_.find(name);
+    if (it == variables_.end())
+        throw HostError("console variable " + shown(name) + " is not registered");
+    ConsoleVariable& cv = *it->second;
+    const CvarRegistration& r = cv.registration;
+    const bool numeric = r.hasMin || r.hasMax || wholeNumber(r.defaultValue);
+    if (!numeric) {
+        cv.value = value;
+        return;
+    }
+    auto number = wholeNumber(value);
+    if (!number) {
+        throw HostError("console variable " + shown(name) + " takes a number, not " +
+                        quoted(value));
+    }
+    if (!r.hasMin && !r.hasMax) {
+        cv.value = value;
+        return;
+    }
+    float v = *number;
+    if (r.hasMin) v = std::max(v, r.min);
+    if (r.hasMax) v = std::min(v, r.max);
+    cv.value = fmt::format("{}", v);
+}
+
+const ConsoleVariable* ConsoleRegistry::find(std::string_view name) const {
+    auto it = variables_.find(name);
+    return it == variables_.end() ? nullptr : it->second.get();
+}
+
+Node& ConsoleRegistry::node(const std::string& name) {
+    auto it = variables_.find(name);
+    return it == variables_.end() ? nothing_ : static_cast<Node&>(*it->second);
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+#include "fault_injector.h"
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+
+#include "host_error.h"
+#include "quoted.h"
+#include "transcript.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kOperations[] = {
+    "CVarManagerWrapper::registerCvar",
+    "CVarManagerWrapper::getCvar",
+    "CVarManagerWrapper::log",
+    "CVarWrapper::getBoolValue",
+    "CVarWrapper::getIntValue",
+    "CVarWrapper::getFloatValue",
+    "GameWrapper::IsInGame",
+    "GameWrapper::IsInOnlineGame",
+    "GameWrapper::GetGameEventAsServer",
+    "GameWrapper::GetMainSequence",
+    "GameWrapper::LogToChatbox",
+    "GameWrapper::HookEventPost",
+    "GameWrapper::HookEventWithCallerPost",
+    "GameWrapper::UnhookEventPost",
+    "ServerWrapper::GetBall",
+    "ServerWrapper::GetTeams",
+    "ServerWrapper::EndGame",
+    "ServerWrapper::StartOvertime",
+    "ServerWrapper::StartNewGame",
+    "ArrayWrapper::Count",
+    "ArrayWrapper::Get",
+    "TeamWrapper::GetScore",
+    "TeamWrapper::SetScore",
+    "BallWrapper::SetBallGravityScale",
+    "ActorWrapper::IsNull",
+    "SequenceObjectWrapper::IsNull",
+    "SequenceWrapper::GetAllSequenceVariables",
+    "SequenceVariableWrapper::IsBool",
+    "SequenceVariableWrapper::GetBool",
+};
+
+}  // namespace
+
+std::span<const char* const> FaultInjector::operations() {
+    return kOperations;
+}
+
+void FaultInjector::inject(const std::string& operation, int nth, FaultKind kind) {
+    if (std::find(std::begin(kOperations), std::end(kOperations), operation) ==
+        std::end(kOperations)) {
+        throw HostError(quoted(operation) + " is no host operation");
+    }
+    if (nth < 1) throw HostError("a fault is injected at call 1 or later");
+    Pending& pending = pending_[operation];
+    pending.due.emplace(pending.calls + nth, kind);
+}
+
+void FaultInjector::check(const char* operation) {
+    const auto it = pending_.find(std::string_view(operation));
+    if (it == pending_.end()) return;
+    // Every pending fault of the operation counts this call, also when an
+    // earlier one is due at it; the first injected of those due decides.
+    Pending& pending = it->second;
+    ++pending.calls;
+    const auto first = pending.due.begin();
+    if (first->first != pending.calls) return;
+    const FaultKind due = first->second;
+    pending.due.erase(first, pending.due.upper_bound(pending.calls));
+    if (pending.due.empty()) pending_.erase(it);
+    if (due == FaultKind::Foreign) throw ForeignFault{operation};
+    throw std::runtime_error(injectedFault(operation));
+}
+
+}  // namespace host

@@ -1,0 +1,128 @@
+#include "game_state.h"
+
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "host_error.h"
+
+namespace host {
+
+namespace {
+
+void checkSide(int side) {
+    if (side != 0 && side != 1)
+        throw HostError(fmt::format("no side {}: the sides are 0 and 1", side));
+}
+
+}  // namespace
+
+std::string_view phaseName(Phase p) {
+    switch (p) {
+        case Phase::Playing: return "playing";
+        case Phase::Overtime: return "overtime";
+        case Phase::Ended: return "ended";
+    }
+    return "?";
+}
+
+GameState::GameState(World& world, Node& nothing)
+    : world_(world),
+      nothing_(nothing),
+      server_(world, Node::Kind::Server),
+      teamList_(world, Node::Kind::TeamList),
+      teams_{Team(world, 0), Team(world, 1)} {
+    setSequenceVariable("GameInfo_Pirravel", true);
+    setPlayers(1);
+}
+
+GameState::~GameState() = default;
+
+void GameState::setTeamCount(int count) {
+    if (count < 0 || count > 2)
+        throw HostError(fmt::format("a team list holds 0 to 2 sides, not {}", count));
+    teamCount_ = count;
+}
+
+void GameState::spawnBall() {
+    if (ballExists_) balls_.emplace_back(world_, Node::Kind::Ball);
+}
+
+int GameState::score(int side) const {
+    checkSide(side);
+    return score_[side];
+}
+
+void GameState::setScore(int side, int value) {
+    checkSide(side);
+    score_[side] = value;
+}
+
+void GameState::addGoal(int side) {
+    checkSide(side);
+    if (score_[side] == std::numeric_limits<int>::max()) {
+        throw HostError(fmt::format("side {} already has {} goals, the most a score holds", side,
+                                    score_[side]));
+    }
+    ++score_[side];
+}
+
+void GameState::restart() {
+    score_ = {0, 0};
+    phase_ = Phase::Playing;
+}
+
+void GameState::setMainSequence(bool exists) {
+    if (!exists) {
+        if (mainSequence_) retire(std::move(mainSequence_));
+        for (auto& [name, variable] : sequenceVariables_) retire(std::move(variable));
+        sequenceVariables_.clear();
+    } else if (!mainSequence_) {
+        mainSequence_ = std::make_unique<Node>(world_, Node::Kind::Sequence);
+    }
+}
+
+void GameState::setSequenceVariable(const std::string& name, SequenceValue value) {
+    setMainSequence(true);
+    auto& slot = sequenceVariables_[name];
+    if (!slot) slot = std::make_unique<SequenceVariable>(world_);
+    slot->value = std::move(value);
+}
+
+void GameState::eraseSequenceVariable(const std::string& name) {
+    const auto it = sequenceVariables_.find(name);
+    if (it == sequenceVariables_.end()) return;
+    retire(std::move(it->second));
+    sequenceVariables_.erase(it);
+}
+
+void GameState::setPlayers(int count) {
+    if (count < 0) throw HostError(fmt::format("a game has 0 or more players, not {}", count));
+    for (auto& controller : controllers_) retire(std::move(controller));
+    controllers_.clear();
+    for (int i = 0; i < count; ++i)
+        controllers_.push_back(std::make_unique<Node>(world_, Node::Kind::Controller));
+}
+
+Team& GameState::team(int side) {
+    checkSide(side);
+    return teams_[side];
+}
+
+Node& GameState::ball() {
+    return ballExists_ && !balls_.empty() ? balls_.back() : nothing_;
+}
+
+template <typename T>
+void GameState::retire(std::unique_ptr<T> node) {
+    // A wrapper the plugin kept past its call may still point here.
+    node->kind = Node::Kind::Nothing;
+    if constexpr (std::is_same_v<T, SequenceVariable>)
+        retiredVariables_.push_back(std::move(node));
+    else
+        retiredNodes_.push_back(std::move(node));
+}
+
+}  // namespace host
