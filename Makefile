@@ -1,6 +1,9 @@
 # The front door: every target installs what it needs first.
 .PHONY: all deps demo test sanitize fuzz bench windows windows-test windows-reproducible clean
 
+# Each test tree runs with as many jobs as the machine has cores.
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
 all: deps
 	cmake --preset default
 	cmake --build --preset default
@@ -8,11 +11,15 @@ all: deps
 deps:
 	@cmake/install-deps.sh linux memcheck
 
-demo: all
+# Only the module and zanquil-host, and only what they need installed.
+demo:
+	@cmake/install-deps.sh demo
+	cmake --preset demo
+	cmake --build --preset demo
 	build/bin/zanquil-host play --echo scenarios/demo.match
 
 test: all
-	ctest --preset default
+	ctest --preset default -j $(JOBS)
 	$(MAKE) sanitize
 	$(MAKE) windows-test
 
@@ -26,7 +33,7 @@ windows:
 # The Windows files under Wine: their exports and imports, the version
 # resource, and the golden suite through zanquil-host.exe and the DLL.
 windows-test: windows
-	ctest --preset windows
+	ctest --preset windows -j $(JOBS)
 
 # Two builds of the Windows files from different folders give the same bytes:
 # each copy of the source builds its own 'windows-reproducible' preset.
@@ -47,17 +54,12 @@ windows-reproducible:
 	done
 
 # The module, host and tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, in a tree of their own; any report fails.
-# SANITIZE_DIR and SANITIZE_LOAD_MS are the 'sanitize' preset's binaryDir and
-# ZANQUIL_LOAD_TIME_LIMIT_MS, for the validate run after the suite.
-SANITIZE_DIR := build/sanitize
-SANITIZE_LOAD_MS := 1000
+# UndefinedBehaviorSanitizer, in a tree of their own; any report fails. The
+# suite runs validate on the shipped module there too.
 sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
-	ctest --preset sanitize
-	UBSAN_OPTIONS=print_stacktrace=1 $(SANITIZE_DIR)/bin/zanquil-host validate \
-		--load-time-limit $(SANITIZE_LOAD_MS)
+	ctest --preset sanitize -j $(JOBS)
 
 # The module against the reference model under libFuzzer, in a clang tree of
 # its own (the 'fuzz' preset's), from the committed corpus; new inputs are

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those that are missing.
-# Usage: cmake/install-deps.sh [linux|windows|...]  (default: linux)
+# Usage: cmake/install-deps.sh [demo|linux|windows|...]  (default: linux)
 set -euo pipefail
 
 declare -A groups=(
+  # The module and zanquil-host alone, for make demo.
+  [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev"
   [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev"
   # The cross build takes {fmt} and CLI11 headers from the build machine.
   [windows]="cmake ninja-build libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
