@@ -4,8 +4,8 @@
 
 namespace host {
 
-// The nodes behind the two handles the host gives a plugin, and the one
-// node every wrapper that refers to nothing points at.
+// The nodes behind the two handles the host gives a plugin, and the node a
+// wrapper of something the game lacks points at.
 struct Handles {
     explicit Handles(World& w)
         : game(w, Node::Kind::Game),

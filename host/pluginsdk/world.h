@@ -75,7 +75,7 @@ public:
     int variableTablesAsked(bool includeOutputs) const {
         return counts_.tablesAsked(includeOutputs);
     }
-    // See FaultInjector.
+    // The nth call from now on of the operation throws; see FaultInjector.
     void injectFault(const std::string& operation, int nth = 1,
                      FaultKind kind = FaultKind::Standard) {
         faults_.inject(operation, nth, kind);
