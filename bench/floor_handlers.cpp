@@ -7,15 +7,7 @@ namespace bench {
 
 FloorHandlers::FloorHandlers(host::World& world)
     : game_(world.gameAddress()), cvars_(world.consoleAddress()) {
-    const host::CvarRegistration vars[] = {
-        {"znq_enable", "0", "", true, true, 0, true, 1, true},
-        {"znq_stateinchat", "0", "", true, true, 0, true, 1, true},
-        {"znq_scoretowin", "15", "", true, true, 1, true, 50, true},
-        {"znq_overtime", "0", "", true, true, 0, true, 1, true},
-        {"znq_overtime_resetongoal", "0", "", true, true, 0, true, 1, true},
-        {"znq_ballgravity", "1", "", true, false, 0, false, 0, true},
-    };
-    for (const auto& v : vars) world.consoleRegistry().registerCvar(v);
+    for (const auto& v : zanquil::cvars()) world.consoleRegistry().registerCvar(v);
     host::HookRegistry& hooks = world.hookRegistry();
     hooks.add(host::World::kMatchStarted,
               [this](std::string eventName) { onMatchStarted(std::move(eventName)); });

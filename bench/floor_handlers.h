@@ -4,6 +4,7 @@
 
 #include "bakkesmod/wrappers/console.h"
 #include "bakkesmod/wrappers/game.h"
+#include "profile.h"
 #include "world.h"
 
 // The floor of each benchmark: the host calls that the rules require of any
@@ -11,6 +12,8 @@
 // every text prepared beforehand. It is hooked into the world like the
 // plugin is, so both pay the host's own cost of firing an event.
 namespace bench {
+
+namespace zanquil = host::validate::zanquil;
 
 class FloorHandlers {
 public:
@@ -29,10 +32,10 @@ private:
 
     GameWrapper game_;
     CVarManagerWrapper cvars_;
-    const std::string enable_ = "znq_enable", stateInChat_ = "znq_stateinchat",
-                      scoreToWin_ = "znq_scoretowin", overtime_ = "znq_overtime",
-                      ballGravity_ = "znq_ballgravity", marker_ = "GameInfo_Pirravel",
-                      title_ = "Zanquil Plugin";
+    const std::string enable_ = zanquil::kEnable, stateInChat_ = zanquil::kStateInChat,
+                      scoreToWin_ = zanquil::kScoreToWin, overtime_ = zanquil::kOvertime,
+                      ballGravity_ = zanquil::kBallGravity, marker_ = zanquil::kMarker,
+                      title_ = zanquil::kChatTitle;
     // The announcement as the benchmarks' settings make it.
     const std::string goalsToWin_ = "Goals to win: 15", overtimeOn_ = "Overtime: enabled",
                       overtimeOff_ = "Overtime: disabled",

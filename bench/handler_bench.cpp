@@ -11,9 +11,12 @@
 
 #include "floor_handlers.h"
 #include "plugin_loader.h"
+#include "profile.h"
 #include "world.h"
 
 namespace {
+
+namespace zanquil = host::validate::zanquil;
 
 enum class Case {
     GateClosedEarly,
@@ -43,14 +46,14 @@ constexpr int kVariableCounts[] = {10, 1000};
 void prepare(host::World& world, Case c, int variables) {
     host::GameState& game = world.gameState();
     for (int i = 1; i < variables; ++i) game.setSequenceVariable(fmt::format("Var{:04}", i), i);
-    world.setCvar("znq_enable", "1");
+    world.setCvar(zanquil::kEnable, "1");
     world.spawnBall();
     switch (c) {
         case Case::GateClosedEarly: game.setInGame(false); break;
-        case Case::GateClosedLate: game.setSequenceVariable("GameInfo_Pirravel", false); break;
+        case Case::GateClosedLate: game.setSequenceVariable(zanquil::kMarker, false); break;
         case Case::MatchStartAnnounced:
-            world.setCvar("znq_stateinchat", "1");
-            world.setCvar("znq_overtime", "1");
+            world.setCvar(zanquil::kStateInChat, "1");
+            world.setCvar(zanquil::kOvertime, "1");
             break;
         case Case::BallSpawn: break;
         case Case::GoalNoDecision:

@@ -12,10 +12,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Calls kServer = {"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull"};
-const Calls kBall = {"ServerWrapper::GetBall", "ActorWrapper::IsNull"};
-const Calls kScale = {"CVarManagerWrapper::getCvar", "CVarWrapper::getFloatValue",
-                      "BallWrapper::SetBallGravityScale"};
+using ball::kBall;
+const Calls& kScale = ball::kGravity;
 
 struct Scale {
     const char* given;  // nullptr: the default

@@ -11,31 +11,20 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using Cvars = HostFixture;
+namespace zanquil = host::validate::zanquil;
 
 }  // namespace
 
 TEST_F(Cvars, TheSixAreRegisteredInOrderWithTheirArguments) {
-    const std::vector<host::CvarRegistration> expected = {
-        {"znq_enable", "0", "Enable zanquil plugin", true, true, 0.0f, true, 1.0f, true},
-        {"znq_stateinchat", "0", "Show state info in chat", true, true, 0.0f, true, 1.0f, true},
-        {"znq_scoretowin", "15", "Match score to win", true, true, 1.0f, true, 50.0f, true},
-        {"znq_overtime", "0", "Enable overtime", true, true, 0.0f, true, 1.0f, true},
-        {"znq_overtime_resetongoal", "0", "Reset players position on overtime goal", true, true,
-         0.0f, true, 1.0f, true},
-        {"znq_ballgravity", "1", "Change ball gravity", true, false, 0.0f, false, 0.0f, true},
-    };
-    EXPECT_EQ(world.registrations(), expected);
+    EXPECT_EQ(world.registrations(), zanquil::cvars());
 }
 
 TEST_F(Cvars, NeverSetTheyHoldTheirDefaults) {
-    const std::pair<const char*, const char*> defaults[] = {
-        {"znq_enable", "0"},   {"znq_stateinchat", "0"},          {"znq_scoretowin", "15"},
-        {"znq_overtime", "0"}, {"znq_overtime_resetongoal", "0"}, {"znq_ballgravity", "1"},
-    };
-    for (const auto& [name, value] : defaults) {
-        const host::ConsoleVariable* cvar = world.findCvar(name);
-        ASSERT_NE(cvar, nullptr) << name;
-        EXPECT_EQ(cvar->value, value) << name;
+    ASSERT_EQ(zanquil::cvars().size(), 6u);
+    for (const host::CvarRegistration& r : zanquil::cvars()) {
+        const host::ConsoleVariable* cvar = world.findCvar(r.name);
+        ASSERT_NE(cvar, nullptr) << r.name;
+        EXPECT_EQ(cvar->value, r.defaultValue) << r.name;
     }
 }
 
@@ -115,8 +104,8 @@ TEST_F(Cvars, ATextBeyondAFloatsRangeReadsAsTheNearestFloat) {
 }
 
 TEST_F(Cvars, EveryVariableRefusesAValueThatIsNoNumber) {
-    for (const char* name : {"znq_enable", "znq_stateinchat", "znq_scoretowin", "znq_overtime",
-                             "znq_overtime_resetongoal", "znq_ballgravity"}) {
+    for (const host::CvarRegistration& r : zanquil::cvars()) {
+        const std::string& name = r.name;
         const std::string before = world.findCvar(name)->value;
         for (const char* value : {"many", "nan", "-nan", "12abc", "", "+", "++1", "+-1", "0x10"}) {
             SCOPED_TRACE(std::string(name) + " " + value);

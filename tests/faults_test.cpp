@@ -34,14 +34,12 @@ std::ostream& operator<<(std::ostream& os, const FaultPath& p) {
 
 // Steps 4 to 7 of the gate, which comes first in every path that opens it.
 bool gateGuard(std::size_t position, const Calls&) {
-    const std::size_t stepsOneToThree =
-        gate::kInGame.size() + gate::kOnline.size() + gate::kEnabled.size();
-    return position >= stepsOneToThree && position < gate::kAll.size();
+    return position >= gate::kUpToEnabled.size() && position < gate::kAll.size();
 }
 
-// And the ball handler's last three calls: the lookup, the read, the set.
+// And the ball handler's gravity step, its last calls.
 bool ballGuard(std::size_t position, const Calls& calls) {
-    return gateGuard(position, calls) || position + 3 >= calls.size();
+    return gateGuard(position, calls) || position + ball::kGravity.size() >= calls.size();
 }
 
 const FaultPath kPaths[] = {

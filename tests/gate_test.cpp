@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& os, const GateCase& c) {
     return os << c.name;
 }
 
-const Calls kUpToEnabled = gate::kInGame + gate::kOnline + gate::kEnabled;
+using gate::kUpToEnabled;
 const Calls kUpToSequence = kUpToEnabled + gate::kSequence;
 const Calls kUpToTable = kUpToSequence + gate::kTable;
 const Calls kUpToIsBool = kUpToTable + gate::kIsBool;

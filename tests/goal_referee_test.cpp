@@ -123,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(OvertimeOn, WorkedTable, ::testing::ValuesIn(kOvertimeO
 
 namespace {
 
-const Calls kServer = {"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull"};
 const Calls kScores = {"ServerWrapper::GetTeams", "ArrayWrapper::Count", "ArrayWrapper::Get",
                        "TeamWrapper::GetScore",   "ArrayWrapper::Get",   "TeamWrapper::GetScore"};
 const Calls kSettings = {"CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue",

@@ -34,7 +34,7 @@ GameState::GameState(World& world, Node& nothing)
       server_(world, Node::Kind::Server),
       teamList_(world, Node::Kind::TeamList),
       teams_{Team(world, 0), Team(world, 1)} {
-    setSequenceVariable("GameInfo_Pirravel", true);
+    setSequenceVariable(kMapMarker, true);
     setPlayers(1);
 }
 

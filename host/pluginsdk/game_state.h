@@ -34,6 +34,10 @@ class SDK_API GameState {
 public:
     using SequenceValue = std::variant<bool, int, std::string>;
 
+    // The main-sequence variable that marks a map: held true, the map is
+    // marked (the scenario language's `map marked`).
+    static constexpr const char* kMapMarker = "GameInfo_Pirravel";
+
     // A local game on a map whose main sequence holds the marker, with one
     // player; `nothing` is what a wrapper of a missing thing refers to.
     GameState(World& world, Node& nothing);

@@ -54,8 +54,8 @@ void ScenarioRunner::run(const Command& c) {
             break;
         case Op::Map:
             game.setMainSequence(c.mode != "none");
-            if (c.mode == "marked") game.setSequenceVariable("GameInfo_Pirravel", true);
-            if (c.mode == "unmarked") game.eraseSequenceVariable("GameInfo_Pirravel");
+            if (c.mode == "marked") game.setSequenceVariable(GameState::kMapMarker, true);
+            if (c.mode == "unmarked") game.eraseSequenceVariable(GameState::kMapMarker);
             break;
         case Op::SeqVar: game.setSequenceVariable(c.variable, c.sequenceValue); break;
         case Op::Server: game.setServer(c.present); break;

@@ -7,20 +7,12 @@
 #include "check.h"
 #include "memory_use.h"
 #include "scenario_runner.h"
+#include "short_match.h"
 #include "world.h"
 
 namespace host::validate {
 
 namespace {
-
-// A short match on ZanquilPlugin's variables: enabled, overtime on or off,
-// a handful of goals from the seed, a ball spawn after each.
-Scenario shortMatch(std::mt19937& random) {
-    std::string text = fmt::format(
-        "set znq_enable 1\nset znq_overtime {}\nset znq_scoretowin 3\nstart\n", random() % 2);
-    for (int goal = 0; goal < 8; ++goal) text += fmt::format("spawn\ngoal {}\n", random() % 2);
-    return parseScenarioText(text, "cycle");
-}
 
 // One cycle in a fresh world; a broken promise, or empty.
 std::string cycle(const Options& options, const Scenario& match, long& events) {
@@ -51,7 +43,7 @@ CheckResult checkCycles(const Options& options) {
     MemoryUse atEarly{};
     long events = 0;
     for (int i = 1; i <= options.cycles; ++i) {
-        const Scenario match = shortMatch(random);
+        const Scenario match = zanquil::shortMatch(random);
         if (auto broken = cycle(options, match, events); !broken.empty())
             return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken));
         if (i == early) atEarly = memoryInUse();

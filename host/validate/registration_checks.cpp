@@ -9,8 +9,8 @@
 #include "check.h"
 #include "manual_plugin.h"
 #include "plugin_loader.h"
+#include "profile.h"
 #include "world.h"
-#include "zanquil_profile.h"
 
 namespace host::validate {
 

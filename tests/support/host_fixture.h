@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "profile.h"
 #include "scenario.h"
 #include "scenario_runner.h"
 #include "transcript.h"
@@ -79,33 +80,18 @@ inline std::string hostException(const std::string& event, const std::string& op
     return host::hookExceptionLine(event, host::injectedFault(operation));
 }
 
-// Sequences of host calls, glued together.
-using Calls = std::vector<std::string>;
-
-inline Calls operator+(Calls a, const Calls& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+// Sequences of host calls, glued together, and the plugin's own steps.
+using host::validate::zanquil::Calls;
+using host::validate::zanquil::operator+;
+namespace gate = host::validate::zanquil::gate;
+namespace ball = host::validate::zanquil::ball;
+using host::validate::zanquil::kServer;
 
 // The first n calls of a sequence.
 inline Calls firstCalls(const Calls& calls, std::size_t n) {
     return Calls(calls.begin(),
                  calls.begin() + static_cast<std::ptrdiff_t>(std::min(n, calls.size())));
 }
-
-// The activation gate's calls, step by step. Each step's calls
-// are made only when every step before has passed.
-namespace gate {
-inline const Calls kInGame = {"GameWrapper::IsInGame"};
-inline const Calls kOnline = {"GameWrapper::IsInOnlineGame"};
-inline const Calls kEnabled = {"CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
-inline const Calls kSequence = {"GameWrapper::GetMainSequence", "SequenceObjectWrapper::IsNull"};
-inline const Calls kTable = {"SequenceWrapper::GetAllSequenceVariables"};
-inline const Calls kIsBool = {"SequenceVariableWrapper::IsBool"};
-inline const Calls kGetBool = {"SequenceVariableWrapper::GetBool"};
-// Every step, as when the gate opens.
-inline const Calls kAll = kInGame + kOnline + kEnabled + kSequence + kTable + kIsBool + kGetBool;
-}  // namespace gate
 
 // The three hooked events, as the scenario language fires them.
 struct EventProbe {

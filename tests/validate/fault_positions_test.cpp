@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_positions.h"
+#include "profile.h"
 #include "world.h"
 
 namespace {
@@ -12,15 +13,9 @@ namespace {
 using host::World;
 using host::validate::Swallower;
 
-const std::vector<std::string> kGate = {"GameWrapper::IsInGame",
-                                        "GameWrapper::IsInOnlineGame",
-                                        "CVarManagerWrapper::getCvar",
-                                        "CVarWrapper::getBoolValue",
-                                        "GameWrapper::GetMainSequence",
-                                        "SequenceObjectWrapper::IsNull",
-                                        "SequenceWrapper::GetAllSequenceVariables",
-                                        "SequenceVariableWrapper::IsBool",
-                                        "SequenceVariableWrapper::GetBool"};
+namespace zanquil = host::validate::zanquil;
+using zanquil::operator+;
+const std::vector<std::string>& kGate = zanquil::gate::kAll;
 
 std::vector<std::string> gateThen(std::vector<std::string> rest) {
     std::vector<std::string> out = kGate;
@@ -29,15 +24,12 @@ std::vector<std::string> gateThen(std::vector<std::string> rest) {
 }
 
 const std::vector<std::string> kBall =
-    gateThen({"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull", "ServerWrapper::GetBall",
-              "ActorWrapper::IsNull", "CVarManagerWrapper::getCvar", "CVarWrapper::getFloatValue",
-              "BallWrapper::SetBallGravityScale"});
+    gateThen(zanquil::kServer + zanquil::ball::kBall + zanquil::ball::kGravity);
 const std::vector<std::string> kGoal = gateThen(
     {"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull", "ServerWrapper::GetTeams",
      "ArrayWrapper::Count", "CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue"});
-const std::vector<std::string> kNoMainSequence = {
-    "GameWrapper::IsInGame",     "GameWrapper::IsInOnlineGame",  "CVarManagerWrapper::getCvar",
-    "CVarWrapper::getBoolValue", "GameWrapper::GetMainSequence", "SequenceObjectWrapper::IsNull"};
+const std::vector<std::string> kNoMainSequence =
+    zanquil::gate::kUpToEnabled + zanquil::gate::kSequence;
 const std::vector<std::string> kNoGate = {"GameWrapper::GetGameEventAsServer",
                                           "ActorWrapper::IsNull",
                                           "ServerWrapper::GetBall",

@@ -16,6 +16,8 @@
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
+#include "profile.h"
+#include "world.h"
 
 namespace BakkesMod::Plugin {
 BakkesModPlugin::BakkesModPlugin() = default;
@@ -30,9 +32,10 @@ void BakkesModPlugin::onUnload() {}
 
 namespace {
 
-constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
-constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
-constexpr const char* kGoalScored = "Function TAGame.PlayerController_TA.NotifyGoalScored";
+using host::World;
+constexpr const char* kMatchStarted = World::kMatchStarted;
+constexpr const char* kBallSpawned = World::kBallSpawned;
+constexpr const char* kGoalScored = World::kGoalScored;
 
 #if defined(ZQV_FLAW_SEQVARS_TRUE)
 constexpr bool kWithOutputs = true;
@@ -64,19 +67,10 @@ public:
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
-        cvarManager->registerCvar("znq_enable", "0", "Enable zanquil plugin", true, true, 0, true,
-                                  1, true);
-        cvarManager->registerCvar("znq_stateinchat", "0", "Show state info in chat", true, true, 0,
-                                  true, 1, true);
-        cvarManager->registerCvar("znq_scoretowin", "15", "Match score to win", true, true, 1, true,
-                                  50, true);
-        cvarManager->registerCvar("znq_overtime", "0", "Enable overtime", true, true, 0, true, 1,
-                                  true);
-        cvarManager->registerCvar("znq_overtime_resetongoal", "0",
-                                  "Reset players position on overtime goal", true, true, 0, true, 1,
-                                  true);
-        cvarManager->registerCvar("znq_ballgravity", "1", "Change ball gravity", true, false, 0,
-                                  false, 0, true);
+        for (const host::CvarRegistration& r : host::validate::zanquil::cvars()) {
+            cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
+                                      r.min, r.hasMax, r.max, r.saveToCfg);
+        }
         gameWrapper->HookEventPost(kMatchStarted, [this](std::string) { OnMatchStarted(); });
         gameWrapper->HookEventPost(kBallSpawned, [this](std::string) { OnBallSpawned(); });
         gameWrapper->HookEventWithCallerPost<PlayerControllerWrapper>(

@@ -1,46 +1,34 @@
 #include "fault_positions.h"
 
 #include <algorithm>
-#include <array>
 
+#include "profile.h"
 #include "world.h"
 
 namespace host::validate {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kGateSteps1To3 = {
-    "GameWrapper::IsInGame", "GameWrapper::IsInOnlineGame", "CVarManagerWrapper::getCvar",
-    "CVarWrapper::getBoolValue"};
+using zanquil::operator+;
 
-constexpr std::array<std::string_view, 5> kGateSteps4To7 = {
-    "GameWrapper::GetMainSequence", "SequenceObjectWrapper::IsNull",
-    "SequenceWrapper::GetAllSequenceVariables", "SequenceVariableWrapper::IsBool",
-    "SequenceVariableWrapper::GetBool"};
-
-constexpr std::array<std::string_view, 4> kBallSteps2To3 = {
-    "GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull", "ServerWrapper::GetBall",
-    "ActorWrapper::IsNull"};
-
-constexpr std::array<std::string_view, 3> kBallStep4 = {"CVarManagerWrapper::getCvar",
-                                                        "CVarWrapper::getFloatValue",
-                                                        "BallWrapper::SetBallGravityScale"};
+const zanquil::Calls& kGateSteps1To3 = zanquil::gate::kUpToEnabled;
+const zanquil::Calls& kGateSteps4To7 = zanquil::gate::kMarkerSteps;
+const zanquil::Calls kBallSteps2To3 = zanquil::kServer + zanquil::ball::kBall;
+const zanquil::Calls& kBallStep4 = zanquil::ball::kGravity;
 
 // Whether `operations` from `at` on begin with exactly `expected`.
-template <std::size_t N>
 bool startsWith(std::span<const std::string> operations, std::size_t at,
-                const std::array<std::string_view, N>& expected) {
-    if (operations.size() < at + N) return false;
+                const zanquil::Calls& expected) {
+    if (operations.size() < at + expected.size()) return false;
     return std::equal(expected.begin(), expected.end(), operations.begin() + at);
 }
 
 // How many operations from `at` on follow `steps` in order, each step made at
 // most once: the steps end where the run stops asking.
-template <std::size_t N>
 std::size_t prefixOf(std::span<const std::string> operations, std::size_t at,
-                     const std::array<std::string_view, N>& steps) {
+                     const zanquil::Calls& steps) {
     std::size_t n = 0;
-    while (n < N && at + n < operations.size() && operations[at + n] == steps[n]) ++n;
+    while (n < steps.size() && at + n < operations.size() && operations[at + n] == steps[n]) ++n;
     return n;
 }
 

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game_state.h"
+#include "world.h"
+
+// ZanquilPlugin as the host side expects it: what it registers and hooks at
+// load, the texts it shows, and the host calls its handlers make, step by
+// step. The validator, the tests, the test modules and the benchmarks read
+// it from here; the module holds its own copy (it is what is checked), and
+// so does the reference model (it is the independent oracle). The host knows
+// the plugin only through the loading contract, so this is written out.
+namespace host::validate::zanquil {
+
+inline constexpr const char* kProfileNote = "ZanquilPlugin's own";
+
+// The console variables, by name.
+inline constexpr const char* kEnable = "znq_enable";
+inline constexpr const char* kStateInChat = "znq_stateinchat";
+inline constexpr const char* kScoreToWin = "znq_scoretowin";
+inline constexpr const char* kOvertime = "znq_overtime";
+inline constexpr const char* kOvertimeResetOnGoal = "znq_overtime_resetongoal";
+inline constexpr const char* kBallGravity = "znq_ballgravity";
+
+// Every registration of onLoad, in its order, with all its arguments.
+inline std::vector<CvarRegistration> cvars() {
+    return {
+        {kEnable, "0", "Enable zanquil plugin", true, true, 0.0f, true, 1.0f, true},
+        {kStateInChat, "0", "Show state info in chat", true, true, 0.0f, true, 1.0f, true},
+        {kScoreToWin, "15", "Match score to win", true, true, 1.0f, true, 50.0f, true},
+        {kOvertime, "0", "Enable overtime", true, true, 0.0f, true, 1.0f, true},
+        {kOvertimeResetOnGoal, "0", "Reset players position on overtime goal", true, true, 0.0f,
+         true, 1.0f, true},
+        {kBallGravity, "1", "Change ball gravity", true, false, 0.0f, false, 0.0f, true},
+    };
+}
+
+struct ExpectedHook {
+    const char* event;
+    HookKind kind;
+};
+
+// The hooks of onLoad, in its order; the events are the game's own.
+inline constexpr ExpectedHook kHooks[] = {
+    {World::kMatchStarted, HookKind::Post},
+    {World::kBallSpawned, HookKind::Post},
+    {World::kGoalScored, HookKind::WithCallerPost},
+};
+
+// The main-sequence variable the activation gate looks for, and the title
+// of the plugin's chat messages.
+inline constexpr const char* kMarker = GameState::kMapMarker;
+inline constexpr const char* kChatTitle = "Zanquil Plugin";
+
+// Host calls in the order a handler makes them ("Class::operation").
+using Calls = std::vector<std::string>;
+
+inline Calls operator+(Calls a, const Calls& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The activation gate, step by step; each step's calls are made only when
+// every step before it has passed.
+namespace gate {
+inline const Calls kInGame = {"GameWrapper::IsInGame"};
+inline const Calls kOnline = {"GameWrapper::IsInOnlineGame"};
+inline const Calls kEnabled = {"CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
+inline const Calls kSequence = {"GameWrapper::GetMainSequence", "SequenceObjectWrapper::IsNull"};
+inline const Calls kTable = {"SequenceWrapper::GetAllSequenceVariables"};
+inline const Calls kIsBool = {"SequenceVariableWrapper::IsBool"};
+inline const Calls kGetBool = {"SequenceVariableWrapper::GetBool"};
+// Steps 1-3, which a fault must get through, and 4-7, which may swallow one.
+inline const Calls kUpToEnabled = kInGame + kOnline + kEnabled;
+inline const Calls kMarkerSteps = kSequence + kTable + kIsBool + kGetBool;
+// Every step, as when the gate opens.
+inline const Calls kAll = kUpToEnabled + kMarkerSteps;
+}  // namespace gate
+
+// The server test every handler makes once the gate is open.
+inline const Calls kServer = {"GameWrapper::GetGameEventAsServer", "ActorWrapper::IsNull"};
+
+// The ball handler after its server test: the ball, then the gravity step,
+// which may swallow a fault.
+namespace ball {
+inline const Calls kBall = {"ServerWrapper::GetBall", "ActorWrapper::IsNull"};
+inline const Calls kGravity = {"CVarManagerWrapper::getCvar", "CVarWrapper::getFloatValue",
+                               "BallWrapper::SetBallGravityScale"};
+}  // namespace ball
+
+}  // namespace host::validate::zanquil
