@@ -4,9 +4,10 @@
 set -euo pipefail
 
 declare -A groups=(
-  # The module and zanquil-host alone, for make demo.
-  [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev"
-  [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev"
+  # The module and zanquil-host alone, for make demo; libedit gives the
+  # console its line editing.
+  [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev libedit-dev"
+  [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev libedit-dev"
   # The cross build takes {fmt} and CLI11 headers from the build machine.
   [windows]="cmake ninja-build libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
   [memcheck]="valgrind"

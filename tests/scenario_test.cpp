@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nearest_operations.h"
+#include "quoted.h"
 #include "scenario.h"
 
 namespace {
@@ -73,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"fail", "wrong number of arguments (usage: fail OPERATION [N])"},
         BadLine{"fail GameWrapper::Nothing",
                 "'GameWrapper::Nothing' is no host operation (usage: fail OPERATION [N])"},
-        BadLine{"fail IsInGame", "'IsInGame' is no host operation (usage: fail OPERATION [N])"},
+        BadLine{"fail IsInGame",
+                "'IsInGame' is no host operation; did you mean GameWrapper::IsInGame? (usage: fail "
+                "OPERATION [N])"},
         BadLine{"fail GameWrapper::IsInGame 0",
                 "call number '0' is not a whole number from 1 to 2147483647 (usage: fail OPERATION "
                 "[N])"},
@@ -150,4 +154,70 @@ TEST(Scenario, EveryCommandOfTheLanguageParses) {
 TEST(Scenario, AnEmptyScenarioParses) {
     EXPECT_TRUE(parse("").commands.empty());
     EXPECT_TRUE(parse("# nothing\n\n").commands.empty());
+}
+
+TEST(Scenario, ALineParsesOnItsOwnWithTheNumberItIsGiven) {
+    EXPECT_FALSE(host::parseLine("", 3));
+    EXPECT_FALSE(host::parseLine("   # only a comment", 3));
+    const auto c = host::parseLine("  goal\t1 # home", 7);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->line, 7);
+    EXPECT_EQ(c->text, "goal 1");
+    EXPECT_EQ(c->side, 1);
+    // The message has no place: the caller gives it.
+    try {
+        host::parseLine("goal 2", 7);
+        ADD_FAILURE() << "parsed";
+    } catch (const host::LineError& e) {
+        EXPECT_STREQ(e.what(), "side '2' is not a whole number from 0 to 1 (usage: goal 0|1)");
+    }
+}
+
+namespace {
+
+struct Mistyped {
+    std::string operation;
+    const char* meant;  // "" when no operation is close
+};
+
+std::ostream& operator<<(std::ostream& os, const Mistyped& m) {
+    return os << "'" << m.operation.substr(0, 40) << "'";
+}
+
+class ScenarioMistypedOperation : public ::testing::TestWithParam<Mistyped> {};
+
+}  // namespace
+
+// A name that is no host operation names the closest ones, when one is close.
+TEST_P(ScenarioMistypedOperation, NamesTheClosestOperations) {
+    const std::string& name = GetParam().operation;
+    const std::string hint =
+        *GetParam().meant ? std::string("; did you mean ") + GetParam().meant + "?" : "";
+    EXPECT_EQ(errorOf("fail " + name), "play.match:1: " + host::quoted(name) +
+                                           " is no host operation" + hint +
+                                           " (usage: fail OPERATION [N])");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, ScenarioMistypedOperation,
+    ::testing::Values(
+        // A letter off, or the case.
+        Mistyped{"ServerWrapper::GetTeam", "ServerWrapper::GetTeams"},
+        Mistyped{"TeamWrapper::GetScor", "TeamWrapper::GetScore"},
+        Mistyped{"serverwrapper::getteams", "ServerWrapper::GetTeams"},
+        Mistyped{"BallWrapper::SetBallGravity", "BallWrapper::SetBallGravityScale"},
+        // The right operation in the wrong class, or in none.
+        Mistyped{"GameWrapper::EndGame", "ServerWrapper::EndGame"},
+        Mistyped{"StartOvertime", "ServerWrapper::StartOvertime"},
+        // Equally close: all of them.
+        Mistyped{"ArrayWrapper::IsNull", "ActorWrapper::IsNull or SequenceObjectWrapper::IsNull"},
+        Mistyped{"IsNull", "ActorWrapper::IsNull or SequenceObjectWrapper::IsNull"},
+        // Nothing close: no guess.
+        Mistyped{"GameWrapper::Nothing", ""}, Mistyped{"X", ""}, Mistyped{"ServerWrapper::", ""},
+        Mistyped{"TeamWrapper::Score", ""}, Mistyped{std::string((1 << 20) - 8, 'A'), ""}));
+
+TEST(Scenario, CloseNamesAreListedAsEitherOr) {
+    EXPECT_EQ(host::eitherOf({"A"}), "A");
+    EXPECT_EQ(host::eitherOf({"A", "B"}), "A or B");
+    EXPECT_EQ(host::eitherOf({"A", "B", "C"}), "A, B or C");
 }

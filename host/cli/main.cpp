@@ -1,5 +1,5 @@
 // zanquil-host: loads a plugin module into the simulated game and plays a
-// scenario against it.
+// scenario against it, or takes commands one at a time in its console.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +16,7 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
+#include "console.h"
 #include "program_path.h"
 #include "quoted.h"
 #include "scenario.h"
@@ -160,6 +161,18 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     validateCommand->add_option(host::validate::kChildOption, childCheck)->group("");
 
+    CLI::App* consoleCommand = app.add_subcommand(
+        "console", "type commands one at a time against the module, as in the game's console");
+    host::ConsoleOptions console;
+    console.module = host::programDirectory() / host::kDefaultModuleName;
+    consoleCommand->add_option("--module", console.module, "the plugin module to load")
+        ->capture_default_str();
+    consoleCommand->add_flag("--echo", console.echo, "write each command before its effects");
+    consoleCommand->add_flag("--trace", console.trace, "write each host call the plugin makes");
+
+    CLI::App* operationsCommand =
+        app.add_subcommand("operations", "list the host operations 'fail' accepts, one a line");
+
     // CLI11 would call an unknown command word a missing subcommand.
     if (argc > 1 && argv[1][0] != '-') {
         std::vector<std::string> names;
@@ -191,5 +204,10 @@ int main(int argc, char** argv) {
     }
     if (validateCommand->parsed())
         return checkedOutput(host::validate::validate(checks, mode, std::cout), output);
+    if (consoleCommand->parsed()) return checkedOutput(host::runConsole(console), output);
+    if (operationsCommand->parsed()) {
+        for (const char* operation : host::World::operations()) std::cout << operation << '\n';
+        return checkedOutput(0, output);
+    }
     return checkedOutput(play(modulePath, echo, trace, scenario), output);
 }

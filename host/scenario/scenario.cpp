@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "line_reader.h"
+#include "nearest_operations.h"
 #include "quoted.h"
 #include "world.h"
 
@@ -17,49 +18,43 @@ namespace {
 
 using Op = Command::Op;
 
-struct Syntax {
-    const char* word;
-    Op op;
-    int minArgs, maxArgs;
-    const char* usage;
-};
-
-constexpr Syntax kSyntax[] = {
-    {"set", Op::Set, 2, 2, "set NAME VALUE"},
-    {"game", Op::Game, 1, 1, "game local|online|menu"},
-    {"map", Op::Map, 1, 1, "map marked|unmarked|none"},
+constexpr CommandSyntax kSyntax[] = {
+    {"set", Op::Set, 2, 2, "set NAME VALUE", "set a registered console variable"},
+    {"game", Op::Game, 1, 1, "game local|online|menu", "a local game, an online game, or no game"},
+    {"map", Op::Map, 1, 1, "map marked|unmarked|none",
+     "a main sequence with the marker true, one without the marker, or none"},
     {"seqvar", Op::SeqVar, 3, 1 << 20,
-     "seqvar NAME bool true|false, seqvar NAME int N or seqvar NAME string TEXT"},
-    {"server", Op::Server, 1, 1, "server on|off"},
-    {"teams", Op::Teams, 1, 1, "teams 0|1|2"},
-    {"ball", Op::Ball, 1, 1, "ball on|off"},
-    {"players", Op::Players, 1, 1, "players N"},
-    {"start", Op::Start, 0, 0, "start"},
-    {"spawn", Op::Spawn, 0, 0, "spawn"},
-    {"goal", Op::Goal, 1, 1, "goal 0|1"},
-    {"score", Op::Score, 2, 2, "score A B"},
-    {"notify", Op::Notify, 0, 0, "notify"},
-    {"unload", Op::Unload, 0, 0, "unload"},
-    {"load", Op::Load, 0, 0, "load"},
-    {"fail", Op::Fail, 1, 2, "fail OPERATION [N]"},
-    {"status", Op::Status, 0, 0, "status"},
+     "seqvar NAME bool true|false, seqvar NAME int N or seqvar NAME string TEXT",
+     "add or replace a main-sequence variable"},
+    {"server", Op::Server, 1, 1, "server on|off",
+     "whether a server game event exists (scores are kept either way)"},
+    {"teams", Op::Teams, 1, 1, "teams 0|1|2", "how many of the two sides the team list holds"},
+    {"ball", Op::Ball, 1, 1, "ball on|off", "whether the server has a ball"},
+    {"players", Op::Players, 1, 1, "players N",
+     "local player controllers (0 to 64), each notified of every goal"},
+    {"start", Op::Start, 0, 0, "start", "both scores to 0, then the match-start event"},
+    {"spawn", Op::Spawn, 0, 0, "spawn",
+     "a new ball (when the server has one), then the ball-spawn event"},
+    {"goal", Op::Goal, 1, 1, "goal 0|1",
+     "that side scores, then the goal event once per local player"},
+    {"score", Op::Score, 2, 2, "score A B", "set both scores, no event"},
+    {"notify", Op::Notify, 0, 0, "notify",
+     "the goal event once per local player, scores unchanged"},
+    {"unload", Op::Unload, 0, 0, "unload", "the host's unload sequence"},
+    {"load", Op::Load, 0, 0, "load", "the host's load sequence"},
+    {"fail", Op::Fail, 1, 2, "fail OPERATION [N]",
+     "the Nth call from now on of that host operation throws; see zanquil-host operations"},
+    {"status", Op::Status, 0, 0, "status", "print the score and the phase"},
 };
 
 constexpr int kMostPlayers = 64;
 
-std::vector<std::string> splitWords(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 struct LineParser {
-    const Syntax& syntax;
+    const CommandSyntax& syntax;
     const std::vector<std::string>& words;
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw std::invalid_argument(what + " (usage: " + syntax.usage + ")");
+        throw LineError(what + " (usage: " + syntax.usage + ")");
     }
 
     int integer(std::size_t i, int lo, int hi, const char* what) const {
@@ -73,20 +68,18 @@ struct LineParser {
         return value;
     }
 
-    std::string oneOf(std::size_t i, std::initializer_list<const char*> choices) const {
+    std::string oneOf(std::size_t i, std::span<const char* const> choices) const {
         for (const char* c : choices)
             if (words[i] == c) return words[i];
         fail(quoted(words[i]) + " is not one of the choices");
     }
 
-    bool onOff(std::size_t i) const { return oneOf(i, {"on", "off"}) == "on"; }
+    bool onOff(std::size_t i) const { return oneOf(i, kPresenceWords) == "on"; }
 };
 
 Command parseCommand(const std::vector<std::string>& words) {
-    const auto* syntax = std::find_if(std::begin(kSyntax), std::end(kSyntax),
-                                      [&](const Syntax& s) { return words[0] == s.word; });
-    if (syntax == std::end(kSyntax))
-        throw std::invalid_argument("unknown command " + quoted(words[0]));
+    const CommandSyntax* syntax = findCommand(words[0]);
+    if (!syntax) throw LineError("unknown command " + quoted(words[0]));
     const LineParser p{*syntax, words};
     const int args = static_cast<int>(words.size()) - 1;
     if (args < syntax->minArgs || args > syntax->maxArgs) p.fail("wrong number of arguments");
@@ -100,11 +93,11 @@ Command parseCommand(const std::vector<std::string>& words) {
             c.variable = words[1];
             c.value = words[2];
             break;
-        case Op::Game: c.mode = p.oneOf(1, {"local", "online", "menu"}); break;
-        case Op::Map: c.mode = p.oneOf(1, {"marked", "unmarked", "none"}); break;
+        case Op::Game: c.mode = p.oneOf(1, kGameModes); break;
+        case Op::Map: c.mode = p.oneOf(1, kMapModes); break;
         case Op::SeqVar: {
             c.variable = words[1];
-            const std::string type = p.oneOf(2, {"bool", "int", "string"});
+            const std::string type = p.oneOf(2, kSequenceTypes);
             if (type == "string") {
                 std::string text = words[3];
                 for (std::size_t i = 4; i < words.size(); ++i) text += " " + words[i];
@@ -112,7 +105,7 @@ Command parseCommand(const std::vector<std::string>& words) {
             } else if (args != 3) {
                 p.fail("wrong number of arguments");
             } else if (type == "bool") {
-                c.sequenceValue = p.oneOf(3, {"true", "false"}) == "true";
+                c.sequenceValue = p.oneOf(3, kTruthWords) == "true";
             } else {
                 c.sequenceValue = p.integer(3, kIntMin, kIntMax, "value");
             }
@@ -130,8 +123,11 @@ Command parseCommand(const std::vector<std::string>& words) {
         case Op::Fail: {
             c.operation = words[1];
             const auto ops = World::operations();
-            if (std::find(ops.begin(), ops.end(), c.operation) == ops.end())
-                p.fail(quoted(c.operation) + " is no host operation");
+            if (std::find(ops.begin(), ops.end(), c.operation) == ops.end()) {
+                const auto nearest = nearestOperations(c.operation, ops);
+                p.fail(quoted(c.operation) + " is no host operation" +
+                       (nearest.empty() ? "" : "; did you mean " + eitherOf(nearest) + "?"));
+            }
             c.nthCall = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
             break;
         }
@@ -146,18 +142,40 @@ std::string Scenario::where(int line, const std::string& message) const {
     return name + ":" + std::to_string(line) + ": " + message;
 }
 
+std::span<const CommandSyntax> commandSyntax() {
+    return kSyntax;
+}
+
+const CommandSyntax* findCommand(std::string_view word) {
+    const auto* syntax = std::find_if(std::begin(kSyntax), std::end(kSyntax),
+                                      [&](const CommandSyntax& s) { return word == s.word; });
+    return syntax == std::end(kSyntax) ? nullptr : syntax;
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::optional<Command> parseLine(const std::string& line, int number) {
+    const auto words = splitWords(line);
+    if (words.empty()) return std::nullopt;
+    Command c = parseCommand(words);
+    c.line = number;
+    c.text = words[0];
+    for (std::size_t i = 1; i < words.size(); ++i) c.text += " " + words[i];
+    return c;
+}
+
 Scenario parseScenario(LineReader& lines) {
     Scenario scenario{lines.name(), {}};
     while (auto line = lines.next()) {
-        const auto words = splitWords(*line);
-        if (words.empty()) continue;
         try {
-            Command c = parseCommand(words);
-            c.line = lines.lineNumber();
-            c.text = words[0];
-            for (std::size_t i = 1; i < words.size(); ++i) c.text += " " + words[i];
-            scenario.commands.push_back(std::move(c));
-        } catch (const std::invalid_argument& e) {
+            if (auto c = parseLine(*line, lines.lineNumber()))
+                scenario.commands.push_back(std::move(*c));
+        } catch (const LineError& e) {
             throw ScenarioError(scenario.where(lines.lineNumber(), e.what()));
         }
     }

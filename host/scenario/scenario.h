@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -58,6 +61,41 @@ struct Scenario {
     // "NAME:LINE: message" for a command of this scenario.
     std::string where(int line, const std::string& message) const;
 };
+
+// One command word of the language: how many arguments it takes, its usage
+// as messages show it, and what it does, as help shows it.
+struct CommandSyntax {
+    const char* word;
+    Command::Op op;
+    int minArgs, maxArgs;
+    const char* usage;
+    const char* summary;
+};
+
+// Every command of the language, in the order help lists them.
+std::span<const CommandSyntax> commandSyntax();
+// The command of that word, or nullptr.
+const CommandSyntax* findCommand(std::string_view word);
+
+// The fixed words arguments take, read by the parser and offered by the
+// console's completion.
+inline constexpr const char* kGameModes[] = {"local", "online", "menu"};
+inline constexpr const char* kMapModes[] = {"marked", "unmarked", "none"};
+inline constexpr const char* kSequenceTypes[] = {"bool", "int", "string"};
+inline constexpr const char* kTruthWords[] = {"true", "false"};
+inline constexpr const char* kPresenceWords[] = {"on", "off"};
+
+// The words of a line: blank-separated, '#' to the end a comment.
+std::vector<std::string> splitWords(const std::string& line);
+
+// A line that does not parse; what() is the message without its place.
+struct LineError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// Parses line `number` of a scenario; nothing for a blank or comment line.
+// Throws LineError.
+std::optional<Command> parseLine(const std::string& line, int number);
 
 class LineReader;
 

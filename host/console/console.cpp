@@ -1,0 +1,88 @@
+#include "console.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "console_session.h"
+#include "line_editor.h"
+#include "scenario_runner.h"
+#include "world.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr int kModuleFailed = 1;
+constexpr int kLineFailed = 2;
+
+bool isTerminal(int fd) {
+#if defined(_WIN32)
+    return _isatty(fd) != 0;
+#else
+    return ::isatty(fd) != 0;
+#endif
+}
+
+CompletionWords completionWords(const World& world) {
+    CompletionWords words;
+    for (const CvarRegistration& r : world.registrations())
+        words.consoleVariables.push_back(r.name);
+    for (const char* operation : World::operations()) words.operations.emplace_back(operation);
+    return words;
+}
+
+std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
+    // Editing needs the terminal on both sides: it draws the line it edits.
+    if (terminal && isTerminal(1)) {
+        if (auto editor = lineEditor([&world] { return completionWords(world); })) return editor;
+    }
+    return plainInput(terminal);
+}
+
+}  // namespace
+
+int runConsole(const ConsoleOptions& options) {
+    World world;
+    world.setSink([](const std::string& line) {
+        if (std::cout) std::cout << line << '\n';
+    });
+    world.setTracing(options.trace);
+    ScenarioRunner runner(world, options.module);
+    try {
+        runner.load();
+    } catch (const LoadError& e) {
+        std::cerr << "cannot load module " << e.what() << '\n';
+        return kModuleFailed;
+    }
+    const bool terminal = isTerminal(0);
+    ConsoleSession session(world, runner, options.echo, std::cerr);
+    bool failed = false;
+    bool unreadable = false;
+    try {
+        const std::unique_ptr<LineInput> input = inputFor(world, terminal);
+        int number = 0;
+        while (const auto line = input->next()) {
+            const ConsoleSession::Step step = session.handle(*line, ++number);
+            // Each line's effects are shown before the next is read.
+            std::cout.flush();
+            // Output that is lost ends the console: nothing after it could be read.
+            if (!std::cout || step == ConsoleSession::Step::Quit) break;
+            failed = failed || step == ConsoleSession::Step::Failed;
+        }
+    } catch (const ScenarioError& e) {
+        std::cout.flush();
+        std::cerr << e.what() << '\n';
+        unreadable = true;
+    }
+    runner.finish();
+    // A person at a terminal sees each failed line; a script has the status.
+    return unreadable || (failed && !terminal) ? kLineFailed : 0;
+}
+
+}  // namespace host

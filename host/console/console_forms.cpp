@@ -1,0 +1,58 @@
+#include "console_forms.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "scenario.h"
+
+namespace host {
+
+namespace {
+
+constexpr ConsoleForm kForms[] = {
+    {nullptr, "NAME VALUE", "set the console variable NAME, as set NAME VALUE does"},
+    {nullptr, "NAME", "show the console variable NAME: its value and description"},
+    {"help", "help [COMMAND]", "list the commands, or show one command's usage"},
+    {"quit", "quit", "unload the module and leave, as the end of input does"},
+};
+
+struct Entry {
+    std::string shown;  // the word, or the usage of a form without one
+    std::string usage;
+    std::string summary;
+};
+
+std::vector<Entry> entries() {
+    std::vector<Entry> all;
+    for (const CommandSyntax& c : commandSyntax()) all.push_back({c.word, c.usage, c.summary});
+    for (const ConsoleForm& f : kForms)
+        all.push_back({f.word ? f.word : f.usage, f.usage, f.summary});
+    return all;
+}
+
+}  // namespace
+
+std::span<const ConsoleForm> consoleForms() {
+    return kForms;
+}
+
+std::vector<std::string> helpLines() {
+    const auto all = entries();
+    std::size_t width = 0;
+    for (const Entry& e : all) width = std::max(width, e.shown.size());
+    std::vector<std::string> lines{"commands, one a line ('#' starts a comment):"};
+    for (const Entry& e : all)
+        lines.push_back(fmt::format("  {:<{}}  {}", e.shown, width, e.summary));
+    lines.push_back("'help COMMAND' shows a command's usage.");
+    return lines;
+}
+
+std::vector<std::string> helpLines(std::string_view word) {
+    for (const Entry& e : entries())
+        if (e.shown == word) return {"usage: " + e.usage, "  " + e.summary};
+    return {};
+}
+
+}  // namespace host

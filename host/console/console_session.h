@@ -1,0 +1,36 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "scenario.h"
+#include "scenario_runner.h"
+#include "world.h"
+
+namespace host {
+
+// The console's lines, one at a time, against a world with a module loaded:
+// the scenario language and the console's own forms. What a line prints goes
+// to the world's output; a line that fails writes "console:LINE: message" to
+// `errors` and has done nothing.
+class ConsoleSession {
+public:
+    enum class Step { Done, Failed, Quit };
+
+    ConsoleSession(World& world, ScenarioRunner& runner, bool echo, std::ostream& errors);
+
+    Step handle(const std::string& line, int number);
+
+private:
+    void help(const std::vector<std::string>& words);
+    void consoleVariable(const std::vector<std::string>& words, int number);
+    void echo(const std::vector<std::string>& words);
+
+    World& world_;
+    ScenarioRunner& runner_;
+    bool echo_;
+    std::ostream& errors_;
+    const Scenario scenario_{"console", {}};
+};
+
+}  // namespace host

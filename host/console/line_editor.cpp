@@ -1,0 +1,106 @@
+#include "line_editor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <histedit.h>
+
+#include "scenario.h"
+
+namespace host {
+
+namespace {
+
+struct EndEditLine {
+    void operator()(EditLine* e) const { el_end(e); }
+};
+struct EndHistory {
+    void operator()(History* h) const { history_end(h); }
+};
+
+constexpr int kHistorySize = 500;
+
+class LineEditor : public LineInput {
+public:
+    explicit LineEditor(CompletionSource words)
+        : words_(std::move(words)),
+          editor_(el_init("zanquil-host", stdin, stdout, stderr)),
+          history_(history_init()) {
+        if (!editor_ || !history_) throw ScenarioError("console: cannot set up line editing");
+        HistEvent event;
+        history(history_.get(), &event, H_SETSIZE, kHistorySize);
+        history(history_.get(), &event, H_SETUNIQUE, 1);
+        EditLine* e = editor_.get();
+        el_set(e, EL_CLIENTDATA, this);
+        el_set(e, EL_EDITOR, "emacs");
+        // Restores the terminal when a signal ends the program mid-line.
+        el_set(e, EL_SIGNAL, 1);
+        el_set(e, EL_PROMPT, &LineEditor::prompt);
+        el_set(e, EL_HIST, history, history_.get());
+        el_set(e, EL_ADDFN, "zanquil-complete", "complete the word at the cursor",
+               &LineEditor::complete);
+        el_set(e, EL_BIND, "^I", "zanquil-complete", nullptr);
+    }
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
+
+    std::optional<std::string> next() override {
+        int count = 0;
+        errno = 0;
+        const char* got = el_gets(editor_.get(), &count);
+        if (count < 0) {
+            const int error = errno;
+            throw ScenarioError(std::string("console: cannot read the terminal: ") +
+                                (error ? std::strerror(error) : "read error"));
+        }
+        if (!got || count == 0) {
+            // Ctrl-D: what follows starts on a line of its own.
+            std::fputs("\n", stdout);
+            std::fflush(stdout);
+            return std::nullopt;
+        }
+        std::string line(got, static_cast<std::size_t>(count));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) {
+            HistEvent event;
+            history(history_.get(), &event, H_ENTER, line.c_str());
+        }
+        return line;
+    }
+
+private:
+    static LineEditor& of(EditLine* e) {
+        void* self = nullptr;
+        el_get(e, EL_CLIENTDATA, &self);
+        return *static_cast<LineEditor*>(self);
+    }
+
+    static char* prompt(EditLine*) { return const_cast<char*>(kPrompt); }
+
+    static unsigned char complete(EditLine* e, int) {
+        const LineInfo* line = el_line(e);
+        const std::string before(line->buffer, line->cursor);
+        const Completion step = host::complete(before, of(e).words_());
+        if (!step.insert.empty())
+            return el_insertstr(e, step.insert.c_str()) == 0 ? CC_REFRESH : CC_ERROR;
+        if (step.listed.empty()) return CC_REFRESH_BEEP;
+        std::string list;
+        for (const std::string& word : step.listed) list += (list.empty() ? "\n" : "  ") + word;
+        std::fputs((list + "\n").c_str(), stdout);
+        return CC_REDISPLAY;
+    }
+
+    CompletionSource words_;
+    std::unique_ptr<EditLine, EndEditLine> editor_;
+    std::unique_ptr<History, EndHistory> history_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineInput> lineEditor(CompletionSource words) {
+    return std::make_unique<LineEditor>(std::move(words));
+}
+
+}  // namespace host

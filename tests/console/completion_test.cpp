@@ -1,0 +1,119 @@
+// Tab completion in the console: what fits where the last word is typed,
+// and what Tab then does to the line.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "completion.h"
+#include "scenario.h"
+#include "world.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+const host::CompletionWords kWorld{
+    {"znq_enable", "znq_scoretowin", "znq_overtime", "znq_overtime_resetongoal"},
+    {"ServerWrapper::GetTeams", "ServerWrapper::GetBall", "GameWrapper::IsInGame"}};
+
+struct Case {
+    const char* line;
+    Words fitting;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << "'" << c.line << "'";
+}
+
+class CompletionCandidates : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(CompletionCandidates, AreTheWordsThatFitThere) {
+    EXPECT_EQ(host::completionCandidates(GetParam().line, kWorld), GetParam().fitting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstWord, CompletionCandidates,
+    ::testing::Values(Case{"znq_sc", {"znq_scoretowin"}},
+                      Case{"znq_o", {"znq_overtime", "znq_overtime_resetongoal"}},
+                      Case{"s", {"score", "seqvar", "server", "set", "spawn", "start", "status"}},
+                      Case{"  sta", {"start", "status"}}, Case{"he", {"help"}}, Case{"q", {"quit"}},
+                      Case{"Sta", {}}, Case{"x", {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CompletionCandidates,
+    ::testing::Values(
+        Case{"game ", {"local", "menu", "online"}}, Case{"game\to", {"online"}},
+        Case{"game online ", {}}, Case{"map u", {"unmarked"}},
+        Case{"map ", {"marked", "none", "unmarked"}}, Case{"server ", {"off", "on"}},
+        Case{"ball o", {"off", "on"}}, Case{"seqvar ", {}},
+        Case{"seqvar X ", {"bool", "int", "string"}}, Case{"seqvar X bool t", {"true"}},
+        Case{"seqvar X bool ", {"false", "true"}}, Case{"seqvar X int ", {}},
+        Case{"set ", {"znq_enable", "znq_overtime", "znq_overtime_resetongoal", "znq_scoretowin"}},
+        Case{"set znq_e", {"znq_enable"}}, Case{"set znq_enable ", {}},
+        Case{"fail Server", {"ServerWrapper::GetBall", "ServerWrapper::GetTeams"}},
+        Case{"fail ServerWrapper::GetT", {"ServerWrapper::GetTeams"}},
+        Case{"fail ServerWrapper::GetTeams ", {}}, Case{"help g", {"game", "goal"}},
+        Case{"help q", {"quit"}}, Case{"help goal ", {}}, Case{"znq_enable ", {}},
+        Case{"goal ", {}}, Case{"bogus ", {}}, Case{"# game", {}}, Case{"game # o", {}}));
+
+TEST(Completion, OffersEveryCommandOfTheLanguageAndTheConsolesOwn) {
+    const Words all = host::completionCandidates("", kWorld);
+    for (const host::CommandSyntax& c : host::commandSyntax())
+        EXPECT_NE(std::find(all.begin(), all.end(), c.word), all.end()) << c.word;
+    for (const char* own : {"help", "quit", "znq_enable", "znq_overtime_resetongoal"})
+        EXPECT_NE(std::find(all.begin(), all.end(), own), all.end()) << own;
+}
+
+// Completion never offers a word the parser would refuse there.
+TEST(Completion, EveryWordOfferedParses) {
+    host::CompletionWords world = kWorld;
+    world.operations.assign(host::World::operations().begin(), host::World::operations().end());
+    for (const char* start : {"game ", "map ", "server ", "ball ", "seqvar X bool ", "fail "}) {
+        const Words offered = host::completionCandidates(start, world);
+        EXPECT_FALSE(offered.empty()) << start;
+        for (const std::string& word : offered) {
+            const std::string line = start + word;
+            EXPECT_NO_THROW(host::parseLine(line, 1)) << line;
+        }
+    }
+    for (const std::string& type : host::completionCandidates("seqvar X ", world))
+        EXPECT_NO_THROW(host::parseLine("seqvar X " + type + (type == "bool" ? " true" : " 1"), 1))
+            << type;
+}
+
+namespace {
+
+struct Step {
+    const char* line;
+    const char* insert;
+    Words listed;
+};
+
+std::ostream& operator<<(std::ostream& os, const Step& s) {
+    return os << "'" << s.line << "'";
+}
+
+class CompletionStep : public ::testing::TestWithParam<Step> {};
+
+}  // namespace
+
+TEST_P(CompletionStep, InsertsWhatIsSureOrListsTheChoices) {
+    const host::Completion done = host::complete(GetParam().line, kWorld);
+    EXPECT_EQ(done.insert, GetParam().insert);
+    EXPECT_EQ(done.listed, GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tab, CompletionStep,
+                         ::testing::Values(
+                             // The only word that fits is finished, and a blank starts the next.
+                             Step{"znq_sc", "oretowin ", {}}, Step{"znq_enable", " ", {}},
+                             Step{"fail ServerWrapper::GetT", "eams ", {}},
+                             // Several fit: their shared start, then the list.
+                             Step{"znq_o", "vertime", {}}, Step{"st", "a", {}},
+                             Step{"znq_overtime", "", {"znq_overtime", "znq_overtime_resetongoal"}},
+                             Step{"game ", "", {"local", "menu", "online"}},
+                             // Nothing fits: nothing happens.
+                             Step{"bogus ", "", {}}, Step{"goal ", "", {}}));

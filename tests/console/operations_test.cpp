@@ -1,0 +1,19 @@
+// zanquil-host operations: every operation `fail` accepts, one a line.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scenario.h"
+#include "spawned_console.h"
+#include "world.h"
+
+TEST(Operations, ListsEveryOperationFailAcceptsOneALine) {
+    SpawnedConsole program(SpawnedConsole::Through::Pipes, {ZANQUIL_HOST_PATH, "operations"});
+    ASSERT_EQ(program.exitStatus(), 0) << program.screen();
+    std::string expected;
+    for (const char* operation : host::World::operations()) {
+        expected += std::string(operation) + "\n";
+        EXPECT_NO_THROW(host::parseLine(std::string("fail ") + operation, 1)) << operation;
+    }
+    EXPECT_EQ(program.screen(), expected);
+}

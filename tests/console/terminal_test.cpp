@@ -1,0 +1,107 @@
+// zanquil-host console as a person meets it: typed into a pseudo-terminal,
+// read off the screen; and as a script drives it, through pipes.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "spawned_console.h"
+
+namespace {
+
+constexpr const char* kPrompt = "zanquil> ";
+
+std::vector<std::string> console(std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{ZANQUIL_HOST_PATH, "console", "--module",
+                                       ZANQUIL_MODULE_PATH};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// Types a line and waits for what it shows.
+#define ASSERT_SHOWS(session, text)                                                        \
+    ASSERT_TRUE((session).waitFor(text)) << "waiting for: " << (text) << "\n--- screen:\n" \
+                                         << (session).screen()
+
+}  // namespace
+
+TEST(ConsoleAtATerminal, PlaysAMatchTypedLineByLine) {
+    SpawnedConsole session(SpawnedConsole::Through::Terminal, console());
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("znq_enable 1\r");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("znq_scoretowin 2\r");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("goal 0\r");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("goal 0\r");
+    ASSERT_SHOWS(session, "console: Ending game");
+    ASSERT_SHOWS(session, "game: EndGame");
+    ASSERT_SHOWS(session, kPrompt);
+    // A wrong line says so and the console goes on.
+    session.type("goal 2\r");
+    ASSERT_SHOWS(session, "console:5: side '2' is not a whole number from 0 to 1");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("status\r");
+    ASSERT_SHOWS(session, "status: score 2:0 ended");
+    // Tab finishes the variable's name; the line then shows the variable.
+    session.type("znq_sc\t");
+    ASSERT_SHOWS(session, "oretowin");
+    session.type("\r");
+    ASSERT_SHOWS(session, "znq_scoretowin = 2 (Match score to win)");
+    ASSERT_SHOWS(session, kPrompt);
+    // Ctrl-D on an empty line leaves; the failed line does not fail a
+    // session at a terminal.
+    session.type("\x04");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
+TEST(ConsoleAtATerminal, TabListsTheWordsThatFitAndTheArrowsRecallLines) {
+    SpawnedConsole session(SpawnedConsole::Through::Terminal, console());
+    ASSERT_SHOWS(session, kPrompt);
+    // Two variables start with znq_overtime: the first Tab adds what they
+    // share, the second lists both.
+    session.type("znq_o\t");
+    ASSERT_SHOWS(session, "vertime");
+    session.type("\t");
+    ASSERT_SHOWS(session, "znq_overtime  znq_overtime_resetongoal");
+    session.type("\r");
+    ASSERT_SHOWS(session, "znq_overtime = 0 (Enable overtime)");
+    // Up recalls the line.
+    session.type("\x1b[A\r");
+    ASSERT_SHOWS(session, "znq_overtime = 0 (Enable overtime)");
+    // The words a command takes complete too.
+    session.type("help go\t\r");
+    ASSERT_SHOWS(session, "usage: goal 0|1");
+    session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
+// Output to a file or pipe while typing at a terminal: lines are read
+// plainly, with the prompt, as on a build without line editing.
+TEST(ConsoleAtATerminal, ReadsPlainlyWhenItsOutputIsNoTerminal) {
+    SpawnedConsole session(SpawnedConsole::Through::TerminalInput, console());
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("znq_scoretowin\r");
+    ASSERT_SHOWS(session, "znq_scoretowin = 15 (Match score to win)");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("goal 2\r");
+    ASSERT_SHOWS(session, "console:2: side '2' is not a whole number from 0 to 1");
+    session.type("\x04");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
+// A script that waits for each line's effects before writing the next gets
+// them: the console does not wait for more input first.
+TEST(ConsoleThroughPipes, RunsEachLineAsItArrives) {
+    SpawnedConsole session(SpawnedConsole::Through::Pipes, console());
+    session.type("znq_scoretowin\n");
+    ASSERT_SHOWS(session, "znq_scoretowin = 15 (Match score to win)");
+    session.type("goal 2\n");
+    ASSERT_SHOWS(session, "console:2: side '2' is not a whole number from 0 to 1");
+    session.type("status\n");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    session.closeInput();
+    EXPECT_EQ(session.exitStatus(), 2) << session.screen();
+    EXPECT_EQ(session.screen().find(kPrompt), std::string::npos) << session.screen();
+}
