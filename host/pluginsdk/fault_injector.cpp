@@ -13,13 +13,25 @@ namespace host {
 
 namespace {
 
+// Every host operation a plugin can call, in the order the SDK headers
+// declare them, header by header.
 constexpr const char* kOperations[] = {
-    "CVarManagerWrapper::registerCvar",
-    "CVarManagerWrapper::getCvar",
-    "CVarManagerWrapper::log",
+    // actors.h
+    "ActorWrapper::IsNull",
+    "BallWrapper::SetBallGravityScale",
+    "ServerWrapper::GetBall",
+    "ServerWrapper::GetTeams",
+    "ServerWrapper::EndGame",
+    "ServerWrapper::StartOvertime",
+    "ServerWrapper::StartNewGame",
+    // console.h
     "CVarWrapper::getBoolValue",
     "CVarWrapper::getIntValue",
     "CVarWrapper::getFloatValue",
+    "CVarManagerWrapper::registerCvar",
+    "CVarManagerWrapper::getCvar",
+    "CVarManagerWrapper::log",
+    // game.h
     "GameWrapper::IsInGame",
     "GameWrapper::IsInOnlineGame",
     "GameWrapper::GetGameEventAsServer",
@@ -28,21 +40,16 @@ constexpr const char* kOperations[] = {
     "GameWrapper::HookEventPost",
     "GameWrapper::HookEventWithCallerPost",
     "GameWrapper::UnhookEventPost",
-    "ServerWrapper::GetBall",
-    "ServerWrapper::GetTeams",
-    "ServerWrapper::EndGame",
-    "ServerWrapper::StartOvertime",
-    "ServerWrapper::StartNewGame",
-    "ArrayWrapper::Count",
-    "ArrayWrapper::Get",
-    "TeamWrapper::GetScore",
-    "TeamWrapper::SetScore",
-    "BallWrapper::SetBallGravityScale",
-    "ActorWrapper::IsNull",
-    "SequenceObjectWrapper::IsNull",
-    "SequenceWrapper::GetAllSequenceVariables",
+    // sequences.h
     "SequenceVariableWrapper::IsBool",
     "SequenceVariableWrapper::GetBool",
+    "SequenceObjectWrapper::IsNull",
+    "SequenceWrapper::GetAllSequenceVariables",
+    // teams.h
+    "TeamWrapper::GetScore",
+    "TeamWrapper::SetScore",
+    "ArrayWrapper::Count",
+    "ArrayWrapper::Get",
 };
 
 }  // namespace
