@@ -39,8 +39,10 @@ public:
         el_set(e, EL_SIGNAL, 1);
         el_set(e, EL_PROMPT, &LineEditor::prompt);
         el_set(e, EL_HIST, history, history_.get());
-        el_set(e, EL_ADDFN, "zanquil-complete", "complete the word at the cursor",
-               &LineEditor::complete);
+        // The wide form keeps the names it is given; the narrow one copies
+        // them and never frees the copies.
+        el_wset(e, EL_ADDFN, L"zanquil-complete", L"complete the word at the cursor",
+                &LineEditor::complete);
         el_set(e, EL_BIND, "^I", "zanquil-complete", nullptr);
     }
     LineEditor(const LineEditor&) = delete;
