@@ -1,7 +1,6 @@
 #include "console_forms.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <fmt/format.h>
 
