@@ -1,0 +1,144 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <CLI/CLI.hpp>
+
+#include "program_path.h"
+#include "quoted.h"
+
+namespace host::cli {
+
+namespace {
+
+// A bound in seconds or milliseconds: finite and above zero.
+const CLI::Validator kPositiveFinite(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+            value <= 0)
+            return host::quoted(text) + " is not a finite number above 0";
+        return "";
+    },
+    "POSITIVE");
+
+// A whole number within [lo, hi], said in words when it is not.
+CLI::Validator wholeNumberFrom(long long lo, long long hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            long long value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+                return fmt::format("{} is not a whole number from {} to {}", host::quoted(text), lo,
+                                   hi);
+            return "";
+        },
+        fmt::format("{}..{}", lo, hi));
+}
+
+}  // namespace
+
+std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
+    CommandLine line;
+    const std::filesystem::path defaultModule = programDirectory() / kDefaultModuleName;
+
+    CLI::App app{"Loads a plugin module into a simulated game and drives it."};
+    app.require_subcommand(1);
+    // On Windows CLI11 would take "/path" arguments for "/option"s; paths win.
+    app.allow_windows_style_options(false);
+
+    CLI::App* playCommand = app.add_subcommand("play", "play a scenario against the module");
+    PlayOptions& play = line.play;
+    play.module = defaultModule;
+    playCommand->add_option("--module", play.module, "the plugin module to load")
+        ->capture_default_str();
+    playCommand->add_flag("--echo", play.echo, "write each command before its effects");
+    playCommand->add_flag("--trace", play.trace, "write each host call the plugin makes");
+    playCommand->add_option("SCENARIO", play.scenario, "scenario file, or - for standard input")
+        ->required();
+
+    CLI::App* validateCommand =
+        app.add_subcommand("validate", "run the validator's checks on a module, one line each");
+    validate::Options& checks = line.checks;
+    checks.module = defaultModule;
+    validateCommand->add_option("--module", checks.module, "the plugin module to check")
+        ->capture_default_str();
+    validateCommand->add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
+        ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
+        ->capture_default_str();
+    validateCommand->add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
+        ->capture_default_str();
+    validateCommand->add_flag("--in-process", line.mode.inProcess,
+                              "run every check in this process, for a debugger; a check that "
+                              "never returns then hangs the validator, as no time limit applies");
+    validateCommand->add_flag("--only-failed", line.mode.onlyFailed,
+                              "print only the failed checks");
+    bool list = false;
+    validateCommand->add_flag("--list", list,
+                              "print each check's name and what it proves, and stop");
+    validateCommand
+        ->add_option("--load-time-limit", checks.loadTimeLimitMs,
+                     "bound of 'load-time' in ms, looser under sanitizers or valgrind")
+        ->check(kPositiveFinite)
+        ->capture_default_str();
+    validateCommand
+        ->add_option("--check-timeout", checks.checkTimeoutSeconds,
+                     "seconds a check's process may run before it is killed")
+        ->check(kPositiveFinite)
+        ->capture_default_str();
+    validateCommand->add_option(validate::kChildOption, line.childCheck)->group("");
+
+    CLI::App* consoleCommand = app.add_subcommand(
+        "console", "type commands one at a time against the module, as in the game's console");
+    ConsoleOptions& console = line.console;
+    console.module = defaultModule;
+    consoleCommand->add_option("--module", console.module, "the plugin module to load")
+        ->capture_default_str();
+    consoleCommand->add_flag("--echo", console.echo, "write each command before its effects");
+    consoleCommand->add_flag("--trace", console.trace, "write each host call the plugin makes");
+
+    CLI::App* operationsCommand =
+        app.add_subcommand("operations", "list the host operations 'fail' accepts, one a line");
+
+    // CLI11 would call an unknown command word a missing subcommand.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::vector<std::string> names;
+        for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+            names.push_back(command->get_name());
+        if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
+            std::cerr << "unknown command " << host::quoted(argv[1])
+                      << " (commands: " << fmt::format("{}", fmt::join(names, ", "))
+                      << ")\nRun with --help for more information.\n";
+            return kUsageFailed;
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is a ParseError too; any real usage error is the caller's.
+        return app.exit(e) == 0 ? 0 : kUsageFailed;
+    }
+
+    if (validateCommand->parsed()) {
+        line.command = !line.childCheck.empty() ? Command::ValidateChild
+                       : list                   ? Command::ListChecks
+                                                : Command::Validate;
+    } else if (consoleCommand->parsed()) {
+        line.command = Command::Console;
+    } else if (operationsCommand->parsed()) {
+        line.command = Command::Operations;
+    } else {
+        line.command = Command::Play;
+    }
+    return line;
+}
+
+}  // namespace host::cli

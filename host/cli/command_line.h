@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "console.h"
+#include "validator.h"
+
+// zanquil-host's command line, read in a translation unit of its own: the
+// parser is a large header library, compiled once and without optimisation.
+namespace host::cli {
+
+struct PlayOptions {
+    std::filesystem::path module;
+    bool echo = false;
+    bool trace = false;
+    std::string scenario;  // a file, or "-" for standard input
+};
+
+enum class Command { Play, Validate, ValidateChild, ListChecks, Console, Operations };
+
+struct CommandLine {
+    Command command = Command::Play;
+    PlayOptions play;
+    validate::Options checks;
+    validate::RunMode mode;
+    std::string childCheck;  // the check a validator's child process runs
+    ConsoleOptions console;
+};
+
+// Exit status of a command line that does not parse.
+inline constexpr int kUsageFailed = 2;
+
+// What to run, or the exit status when there is nothing to run: --help (0)
+// or a usage error (kUsageFailed), reported on the way.
+std::variant<CommandLine, int> parseCommandLine(int argc, char** argv);
+
+}  // namespace host::cli

@@ -1,0 +1,53 @@
+#include "play.h"
+
+#include <iostream>
+#include <string>
+
+#include "scenario.h"
+#include "scenario_runner.h"
+#include "world.h"
+
+namespace host::cli {
+
+int play(const PlayOptions& options) {
+    host::Scenario scenario;
+    try {
+        scenario = host::readScenarioFile(options.scenario);
+    } catch (const host::ScenarioError& e) {
+        std::cerr << e.what() << '\n';
+        return kScenarioFailed;
+    }
+
+    host::World world;
+    world.setSink([](const std::string& line) {
+        if (std::cout) std::cout << line << '\n';
+    });
+    world.setTracing(options.trace);
+    host::ScenarioRunner runner(world, options.module);
+    try {
+        runner.load();
+    } catch (const host::LoadError& e) {
+        std::cerr << "cannot load module " << e.what() << '\n';
+        return kModuleFailed;
+    }
+    int status = 0;
+    try {
+        for (const host::Command& command : scenario.commands) {
+            runner.run(scenario, command, options.echo);
+            // Output that is lost ends the play: nothing after it could be read.
+            if (!std::cout) break;
+        }
+    } catch (const host::LoadError& e) {
+        std::cout.flush();
+        std::cerr << e.what() << '\n';
+        status = kModuleFailed;
+    } catch (const host::ScenarioError& e) {
+        std::cout.flush();
+        std::cerr << e.what() << '\n';
+        status = kScenarioFailed;
+    }
+    runner.finish();
+    return status;
+}
+
+}  // namespace host::cli
