@@ -1,11 +1,13 @@
 # Plays one golden scenario and compares what the program wrote with the
 # expected transcript (the convention is described in GoldenTests.cmake).
 #
-#   cmake -DSCENARIO=<dir>/NAME.match [-DMODULE=<path>] -P golden.cmake
-#         -- [<launcher> <args>...] <program>
+#   cmake -DSCENARIO=<dir>/NAME.match [-DMODULE=<path>] [-DSUBCOMMAND=console]
+#         -P golden.cmake -- [<launcher> <args>...] <program>
 #
 # Without MODULE (or with it empty) no --module is given and the program
-# loads its default module. Runs in the scenario's folder.
+# loads its default module. Runs in the scenario's folder. With
+# SUBCOMMAND=console the file is a typed console session, given on standard
+# input to `console` instead of played by `play`.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SCENARIO OR NOT EXISTS "${SCENARIO}")
@@ -51,11 +53,17 @@ foreach(directive IN LISTS directives)
   endif()
 endforeach()
 
+if(NOT SUBCOMMAND)
+  set(SUBCOMMAND play)
+endif()
 set(module_options)
 if(MODULE)
   set(module_options --module "${MODULE}")
 endif()
-if(from_stdin)
+if(SUBCOMMAND STREQUAL "console")
+  set(input INPUT_FILE "${SCENARIO}")
+  set(scenario_argument)
+elseif(from_stdin)
   set(input INPUT_FILE "${SCENARIO}")
   set(scenario_argument -)
 else()
@@ -64,7 +72,7 @@ else()
 endif()
 
 execute_process(
-  COMMAND ${command} play ${module_options} ${options} ${scenario_argument}
+  COMMAND ${command} ${SUBCOMMAND} ${module_options} ${options} ${scenario_argument}
   WORKING_DIRECTORY "${folder}"
   ${input}
   OUTPUT_VARIABLE actual_out
@@ -212,5 +220,5 @@ if(NOT failures STREQUAL "")
     string(APPEND failures "--- standard error (not compared):\n${actual_err}")
   endif()
   message(FATAL_ERROR "golden: ${file_name}: in ${folder}: "
-          "${shown} play ${shown_module} ${shown_options} ${scenario_argument}\n${failures}")
+          "${shown} ${SUBCOMMAND} ${shown_module} ${shown_options} ${scenario_argument}\n${failures}")
 endif()
