@@ -44,6 +44,13 @@ CLI::Validator wholeNumberFrom(long long lo, long long hi) {
         fmt::format("{}..{}", lo, hi));
 }
 
+// --module, --echo and --trace, as play and console both take them.
+void addPlayOptions(CLI::App& command, std::filesystem::path& module, bool& echo, bool& trace) {
+    command.add_option("--module", module, "the plugin module to load")->capture_default_str();
+    command.add_flag("--echo", echo, "write each command before its effects");
+    command.add_flag("--trace", trace, "write each host call the plugin makes");
+}
+
 }  // namespace
 
 std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
@@ -58,10 +65,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     CLI::App* playCommand = app.add_subcommand("play", "play a scenario against the module");
     PlayOptions& play = line.play;
     play.module = defaultModule;
-    playCommand->add_option("--module", play.module, "the plugin module to load")
-        ->capture_default_str();
-    playCommand->add_flag("--echo", play.echo, "write each command before its effects");
-    playCommand->add_flag("--trace", play.trace, "write each host call the plugin makes");
+    addPlayOptions(*playCommand, play.module, play.echo, play.trace);
     playCommand->add_option("SCENARIO", play.scenario, "scenario file, or - for standard input")
         ->required();
 
@@ -100,10 +104,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
         "console", "type commands one at a time against the module, as in the game's console");
     ConsoleOptions& console = line.console;
     console.module = defaultModule;
-    consoleCommand->add_option("--module", console.module, "the plugin module to load")
-        ->capture_default_str();
-    consoleCommand->add_flag("--echo", console.echo, "write each command before its effects");
-    consoleCommand->add_flag("--trace", console.trace, "write each host call the plugin makes");
+    addPlayOptions(*consoleCommand, console.module, console.echo, console.trace);
 
     CLI::App* operationsCommand =
         app.add_subcommand("operations", "list the host operations 'fail' accepts, one a line");
