@@ -67,9 +67,9 @@ std::ostream& operator<<(std::ostream& os, const Refusal& r) {
 const Refusal kRefusals[] = {
     {"MissingFile", MISSING_MODULE_PATH, "no such module file", true},
     {"NotASharedLibrary", NOT_A_MODULE_PATH, "not a loadable module: ", false},
-    {"NoExports", FAKE_NO_EXPORTS_PATH, "no 'exports' record", true},
-    {"InterfaceVersion94", FAKE_VERSION_94_PATH, "interface version 94, expected 95", true},
-    {"PluginType2", FAKE_TYPE_2_PATH, "plugin type 2, expected 1", true},
+    {"NoExports", FLAWED_NO_EXPORTS, "no 'exports' record", true},
+    {"InterfaceVersion94", FLAWED_WRONG_VERSION, "interface version 94, expected 95", true},
+    {"PluginType2", FLAWED_WRONG_TYPE, "plugin type 2, expected 1", true},
 };
 
 class LoaderRefuses : public ::testing::TestWithParam<Refusal> {};
@@ -164,19 +164,19 @@ TEST(Loader, HeadersWhoseSumOverflowsPromiseTheMost) {
     }
 }
 
-TEST(Loader, TheFakeModulesOpenAsLibraries) {
+TEST(Loader, TheRefusedModulesOpenAsLibraries) {
     // So the refusals above are the record's, not the file's.
-    for (const char* path : {FAKE_NO_EXPORTS_PATH, FAKE_VERSION_94_PATH, FAKE_TYPE_2_PATH}) {
+    for (const char* path : {FLAWED_NO_EXPORTS, FLAWED_WRONG_VERSION, FLAWED_WRONG_TYPE}) {
         SCOPED_TRACE(path);
         host::DynamicLibrary library(path);
         EXPECT_TRUE(library.isOpen());
         EXPECT_NE(library.symbol("getPlugin"), nullptr);
     }
-    EXPECT_EQ(host::DynamicLibrary(FAKE_NO_EXPORTS_PATH).symbol("exports"), nullptr);
+    EXPECT_EQ(host::DynamicLibrary(FLAWED_NO_EXPORTS).symbol("exports"), nullptr);
 }
 
 TEST(Loader, ReadRecordChecksAnOpenLibrary) {
-    host::DynamicLibrary version94(FAKE_VERSION_94_PATH);
+    host::DynamicLibrary version94(FLAWED_WRONG_VERSION);
     EXPECT_THROW(host::readRecord(version94), host::LoadError);
     host::DynamicLibrary shipped(ZANQUIL_MODULE_PATH);
     const auto& record = host::readRecord(shipped);
@@ -203,7 +203,7 @@ TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
 TEST(Loader, OpensTheNamedFileEvenWhenItIsABareName) {
     const TemporaryFolder folder("bare-name");
     const fs::path name = fs::path(ZANQUIL_MODULE_PATH).filename();
-    fs::copy_file(FAKE_VERSION_94_PATH, folder.path() / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(FLAWED_WRONG_VERSION, folder.path() / name, fs::copy_options::overwrite_existing);
     struct Restore {
         fs::path before = fs::current_path();
         ~Restore() { fs::current_path(before); }

@@ -1,10 +1,7 @@
 # The validator's time limit in the Windows build, under Wine: a module that
 # hangs in a handler fails the checks that reach the hang as timed out, and
-# the others still run. Included by tests/windows. The test module carries
-# no version resource, which record fails on Windows.
-set(zanquil_flaws hang_in_handler)
-add_subdirectory(${PROJECT_SOURCE_DIR}/tests/validate/modules
-                 ${CMAKE_CURRENT_BINARY_DIR}/validate_modules)
+# the others still run. Included by tests/windows, whose build makes the
+# test module. It carries no version resource, which record fails on Windows.
 add_test(NAME windows.validate.hanging_module
          COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:zanquil-host> validate
                  --check-timeout 0.5 --cycles 5 --load-time-limit 10000

@@ -1,7 +1,9 @@
-// A small plugin of the loading contract for the validator's tests, built
-// once per flaw (ZQV_FLAW_*); with no flaw it keeps every promise the
-// validator checks. It registers ZanquilPlugin's variables and events so
-// the plugin-specific checks can play their scenarios against it.
+// A small plugin of the loading contract for the loader's and the
+// validator's tests, built once per flaw (ZQV_FLAW_*); with no flaw it keeps
+// every promise the validator checks. A flaw of the record leaves every other
+// slot valid, so only that one can be the reason the host gives. It registers
+// ZanquilPlugin's variables and events so the plugin-specific checks can play
+// their scenarios against it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,13 +160,14 @@ void otherDeleteMe() {
 }
 #endif
 
+#if !defined(ZQV_FLAW_NO_EXPORTS)
 PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
 #if defined(ZQV_FLAW_WRONG_VERSION)
     94,
 #else
     BakkesMod::Plugin::kInterfaceVersion,
 #endif
-    "tests/validate/modules/flawed_plugin.cpp",
+    "tests/modules/flawed_plugin.cpp",
 #if defined(ZQV_FLAW_EMPTY_NAME)
     "",
 #else
@@ -172,7 +175,11 @@ PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
 #endif
     "Flawed Plugin",
     "0.0.0.1",
+#if defined(ZQV_FLAW_WRONG_TYPE)
+    2,
+#else
     BakkesMod::Plugin::kPluginType,
+#endif
     &getPlugin,
 #if defined(ZQV_FLAW_SLOT_MISMATCH)
     &otherDeleteMe,
@@ -180,5 +187,6 @@ PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
     &deleteMe,
 #endif
 };
+#endif
 
 }  // extern "C"
