@@ -63,18 +63,8 @@ ZanquilPlugin& fieldsOf(const PluginHandle& handle) {
     return static_cast<ZanquilPlugin&>(*handle);
 }
 
-// A world whose every line is kept.
-class ManualHost : public ::testing::Test {
-protected:
-    ManualHost() {
-        world.setSink([this](const std::string& line) { lines.push_back(line); });
-        world.setTracing(true);
-    }
-    std::vector<std::string> take() { return std::exchange(lines, {}); }
-
-    host::World world;
-    std::vector<std::string> lines;
-};
+// A world whose every line is kept, the module opened by hand.
+using ManualHost = EmptyHostFixture;
 
 std::uint64_t slot(const unsigned char* record, int index) {
     std::uint64_t value = 0;
@@ -307,12 +297,9 @@ TEST_F(ManualHost, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     // Neither flag blocks the overtime start any more; the host kept the
     // values set before (a name registered again keeps its value).
     world.notifyGoal();
-    std::vector<std::string> effects;
-    for (auto& line : take())
-        if (!host::isTrace(line)) effects.push_back(line);
     const std::vector<std::string> expected = {"console: Starting overtime",
                                                "chat: Zanquil Plugin: Starting overtime"};
-    EXPECT_EQ(effects, expected);
+    EXPECT_EQ(take(false), expected);
     EXPECT_EQ(world.registrations().size(), 12u);
 
     plugin->onUnload();
@@ -514,10 +501,7 @@ TEST_F(ManualHost, TheAnnouncementAndTheRefereeReadOvertimeGoalDifference) {
     auto effects = [&](auto&& act) {
         take();
         act();
-        std::vector<std::string> out;
-        for (auto& line : take())
-            if (!host::isTrace(line)) out.push_back(line);
-        return out;
+        return take(false);
     };
     auto goal = [&](int s0, int s1) {
         return effects([&] {

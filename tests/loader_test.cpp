@@ -7,39 +7,17 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "dynamic_library.h"
+#include "host_fixture.h"
 #include "plugin_loader.h"
+#include "temporary_folder.h"
 #include "world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of the test's own under the system's temporary folder, removed
-// with all it holds when the test ends, however it ends.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const std::string& name)
-        : path_(fs::temp_directory_path() /
-                ("zanquil-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The first `length` bytes of a file, as a copy or a download that stopped
 // leaves it.
@@ -78,10 +56,8 @@ class LoaderRefuses : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(LoaderRefuses, NamingTheFileAndTheReasonLeavingNothingBehind) {
     const Refusal& r = GetParam();
-    host::World world;
-    std::vector<std::string> lines;
-    world.setSink([&](const std::string& line) { lines.push_back(line); });
-    world.setTracing(true);
+    HostSession session(SessionOptions{.load = false});
+    host::World& world = session.world;
     try {
         host::LoadedPlugin plugin(world, r.path);
         ADD_FAILURE() << "loaded";
@@ -96,7 +72,7 @@ TEST_P(LoaderRefuses, NamingTheFileAndTheReasonLeavingNothingBehind) {
         }
         EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
     }
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(session.lines.empty());
     EXPECT_TRUE(world.registrations().empty());
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.liveWrappers(), 0);

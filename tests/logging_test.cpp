@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "host_fixture.h"
 #include "logging.h"
-#include "world.h"
 
 std::shared_ptr<CVarManagerWrapper> globalCvarManager;
 
@@ -17,17 +17,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class LogTest : public ::testing::Test {
+class LogTest : public EmptyHostFixture {
 protected:
     void SetUp() override {
-        world.setSink([this](const std::string& line) { lines.push_back(line); });
-        world.setTracing(true);
         globalCvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
     }
     void TearDown() override { globalCvarManager.reset(); }
-
-    host::World world;
-    Lines lines;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,76 +9,59 @@
 #include <gtest/gtest.h>
 
 #include "profile.h"
-#include "scenario.h"
 #include "scenario_runner.h"
 #include "transcript.h"
 #include "world.h"
 
-// A world with the shipped module loaded by the host's load sequence, every
-// line it writes (trace lines included) captured in order. Several can live
-// side by side, so a test may start afresh as often as it likes.
+// What a session starts with: by default the shipped module loaded by the
+// host's load sequence, and every line the world writes captured, trace
+// lines included.
+struct SessionOptions {
+    bool tracing = true;
+    // Off for a test that opens a module by hand, loads one that must be
+    // refused, or calls the plugin's code directly.
+    bool load = true;
+    std::filesystem::path module = ZANQUIL_MODULE_PATH;
+};
+
+// A world with a module loaded into it, every line it writes captured in
+// order. Several can live side by side, so a test may start afresh as often
+// as it likes.
 class HostSession {
 public:
-    explicit HostSession(bool tracing = true) {
-        world.setSink([this](const std::string& line) { lines.push_back(line); });
-        world.setTracing(tracing);
-        runner.load();
-        lines.clear();
-    }
+    HostSession() : HostSession(SessionOptions{}) {}
+    explicit HostSession(const SessionOptions& options);
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
     // Plays scenario text; lines it wrote are in `lines`.
-    void play(const std::string& text, bool echo = false) {
-        runner.play(host::parseScenarioText(text, "test"), echo);
-    }
-
+    void play(const std::string& text, bool echo = false);
     // The lines written since the last call, then forgets them.
-    std::vector<std::string> take(bool withTrace = true) {
-        std::vector<std::string> out;
-        for (auto& line : lines)
-            if (withTrace || !host::isTrace(line)) out.push_back(std::move(line));
-        lines.clear();
-        return out;
-    }
-
+    std::vector<std::string> take(bool withTrace = true);
     // Plays the text and gives what it wrote, trace lines left out.
-    std::vector<std::string> effects(const std::string& text) {
-        lines.clear();
-        play(text);
-        return take(false);
-    }
-
+    std::vector<std::string> effects(const std::string& text);
     // Plays the text and gives the host operations the plugin called, in
     // order ("Class::operation"), and nothing else.
-    std::vector<std::string> calls(const std::string& text) {
-        lines.clear();
-        play(text);
-        std::vector<std::string> out;
-        for (const auto& line : lines)
-            if (host::isTrace(line)) out.push_back(host::traceOperation(line));
-        lines.clear();
-        return out;
-    }
-
+    std::vector<std::string> calls(const std::string& text);
     // Plays the text and gives every line it wrote, trace lines included.
-    std::vector<std::string> everything(const std::string& text) {
-        lines.clear();
-        play(text);
-        return take(true);
-    }
+    std::vector<std::string> everything(const std::string& text);
 
     host::World world;
     std::vector<std::string> lines;
-    host::ScenarioRunner runner{world, ZANQUIL_MODULE_PATH};
+    host::ScenarioRunner runner;
 };
 
+// The session as a GoogleTest fixture, with the shipped module loaded.
 class HostFixture : public ::testing::Test, public HostSession {};
 
+// The same with no module loaded.
+class EmptyHostFixture : public ::testing::Test, public HostSession {
+protected:
+    EmptyHostFixture() : HostSession(SessionOptions{.load = false}) {}
+};
+
 // The "host:" line of an exception that left the handler of an event.
-inline std::string hostException(const std::string& event, const std::string& operation) {
-    return host::hookExceptionLine(event, host::injectedFault(operation));
-}
+std::string hostException(const std::string& event, const std::string& operation);
 
 // Sequences of host calls, glued together, and the plugin's own steps.
 using host::validate::zanquil::Calls;
@@ -88,10 +71,7 @@ namespace ball = host::validate::zanquil::ball;
 using host::validate::zanquil::kServer;
 
 // The first n calls of a sequence.
-inline Calls firstCalls(const Calls& calls, std::size_t n) {
-    return Calls(calls.begin(),
-                 calls.begin() + static_cast<std::ptrdiff_t>(std::min(n, calls.size())));
-}
+Calls firstCalls(const Calls& calls, std::size_t n);
 
 // The three hooked events, as the scenario language fires them.
 struct EventProbe {
@@ -106,6 +86,4 @@ inline const EventProbe kEventProbes[] = {
     {"GoalScored", "notify", host::World::kGoalScored},
 };
 
-inline std::ostream& operator<<(std::ostream& os, const EventProbe& p) {
-    return os << p.name;
-}
+std::ostream& operator<<(std::ostream& os, const EventProbe& p);

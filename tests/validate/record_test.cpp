@@ -8,9 +8,8 @@
 #include <dlfcn.h>
 #endif
 
+#include "host_fixture.h"
 #include "plugin_loader.h"
-#include "scenario_runner.h"
-#include "world.h"
 
 namespace {
 
@@ -35,10 +34,10 @@ bool resident(const char* path) {
 
 TEST_P(RefusedModule, IsNotLoadedAndLeavesNothingBehind) {
     const Refusal& r = GetParam();
-    host::World world;
-    host::ScenarioRunner runner(world, r.path);
+    HostSession session(SessionOptions{.load = false, .module = r.path});
+    const host::World& world = session.world;
     try {
-        runner.load();
+        session.runner.load();
         FAIL() << "the module was loaded";
     } catch (const host::LoadError& e) {
         EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
