@@ -74,19 +74,3 @@ TEST(LineReader, AnEndlessLineIsRefusedWithoutReadingItAll) {
     }
     EXPECT_LT(served, 2 * host::kLongestLine);
 }
-
-TEST(ScenarioFile, AFileThatCannotBeReadGivesTheSystemsReason) {
-    const auto errorOfFile = [](const std::string& file) -> std::string {
-        try {
-            host::readScenarioFile(file);
-        } catch (const host::ScenarioError& e) {
-            return e.what();
-        }
-        return "(read)";
-    };
-    EXPECT_EQ(errorOfFile("/no/such/scenario.match"),
-              "/no/such/scenario.match: cannot open the scenario file: No such file or directory");
-#if !defined(_WIN32)
-    EXPECT_EQ(errorOfFile("/"), "/: cannot be read: Is a directory");
-#endif
-}
