@@ -1,0 +1,127 @@
+// The plugin through the host's own load and unload sequences: what a failed
+// load leaves, the order the object and globalCvarManager let go of the
+// console with deleteMe and without it, a load after an unload, and the
+// order onUnload removes the hooks in.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+#include "plugin_loader.h"
+#include "world.h"
+
+TEST(HostSequence, LoadFailingInOnLoadLeavesNothingBehind) {
+    host::World world;
+    world.injectFault("GameWrapper::HookEventPost", 2);
+    try {
+        host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+        ADD_FAILURE() << "the load went through";
+    } catch (const host::LoadError& e) {
+        EXPECT_TRUE(std::string(e.what()).ends_with(
+            ": onLoad failed: injected fault in GameWrapper::HookEventPost"))
+            << e.what();
+    }
+    EXPECT_TRUE(world.hooks().empty());
+    EXPECT_EQ(world.liveWrappers(), 0);
+}
+
+TEST(HostSequence, UnloadDestroysTheObjectWhileGlobalCvarManagerHolds) {
+    host::World world;
+    host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+    const auto teardown = plugin.teardown();
+    plugin.unload();
+    EXPECT_FALSE(plugin.loaded());
+    ASSERT_TRUE(teardown->consoleRefsAtObjectRelease.has_value());
+    // The object's cvarManager and globalCvarManager; and since the object's
+    // own one still counted, it let go of gameWrapper first.
+    EXPECT_EQ(*teardown->consoleRefsAtObjectRelease, 2);
+    EXPECT_TRUE(teardown->hooksLeftAtStop.empty());
+}
+
+TEST(HostSequence, ModuleExitWithoutDeleteMeReleasesGlobalCvarManagerFirst) {
+    host::World world;
+    host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+    const auto teardown = plugin.teardown();
+    plugin.unloadWithoutDeleteMe();
+    EXPECT_FALSE(plugin.loaded());
+    // The module's exit destroyed the object, after globalCvarManager had let
+    // go: only the object's own reference was left.
+    ASSERT_TRUE(teardown->consoleRefsAtObjectRelease.has_value());
+    EXPECT_EQ(*teardown->consoleRefsAtObjectRelease, 1);
+    EXPECT_TRUE(teardown->hooksLeftAtStop.empty());
+}
+
+TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
+    host::World world;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+        EXPECT_EQ(world.hooks().size(), 3u);
+        const auto teardown = plugin.teardown();
+        if (round == 1) {
+            plugin.unloadWithoutDeleteMe();
+            EXPECT_EQ(teardown->consoleRefsAtObjectRelease, 1);
+        } else {
+            plugin.unload();
+            EXPECT_EQ(teardown->consoleRefsAtObjectRelease, 2);
+        }
+        EXPECT_TRUE(world.hooks().empty());
+    }
+    EXPECT_EQ(world.registrations().size(), 18u);
+}
+
+TEST(HostSequence, UnloadTwiceUnloadsOnce) {
+    host::World world;
+    host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+    plugin.unload();
+    plugin.unload();
+    plugin.unloadWithoutDeleteMe();
+    EXPECT_FALSE(plugin.loaded());
+}
+
+using Lifecycle = HostFixture;
+
+TEST_F(Lifecycle, UnloadAndLoadThroughTheScenarioPlayer) {
+    play("set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nscore 17 15\nnotify");
+    take();
+    EXPECT_EQ(everything("unload"),
+              (std::vector<std::string>{"trace: GameWrapper::UnhookEventPost",
+                                        "trace: GameWrapper::UnhookEventPost",
+                                        "trace: GameWrapper::UnhookEventPost"}));
+    EXPECT_TRUE(everything("start\nspawn\ngoal 0\nnotify").empty());
+    EXPECT_THROW(play("unload"), host::ScenarioError);
+
+    EXPECT_EQ(calls("load"), (Calls(6, "CVarManagerWrapper::registerCvar") +
+                              Calls{"GameWrapper::HookEventPost", "GameWrapper::HookEventPost",
+                                    "GameWrapper::HookEventWithCallerPost"}));
+    // A fresh object: nothing ended, and the values set before are kept.
+    EXPECT_EQ(effects("score 15 15\nnotify"),
+              (std::vector<std::string>{"console: Starting overtime",
+                                        "chat: Zanquil Plugin: Starting overtime"}));
+    EXPECT_THROW(play("load"), host::ScenarioError);
+    EXPECT_EQ(world.liveWrappers(), 0);
+}
+
+// onUnload removes the hooks in the order it registered them: a removal made
+// to fail shows which were still there.
+TEST(HostSequence, OnUnloadRemovesTheHooksInTheOrderTheyWereRegistered) {
+    const std::vector<std::vector<std::string>> leftWhenRemovalFails = {
+        {host::World::kMatchStarted, host::World::kBallSpawned, host::World::kGoalScored},
+        {host::World::kBallSpawned, host::World::kGoalScored},
+        {host::World::kGoalScored},
+    };
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        host::World world;
+        host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
+        const auto teardown = plugin.teardown();
+        world.injectFault("GameWrapper::UnhookEventPost", nth);
+        EXPECT_THROW(plugin.unload(), std::runtime_error);
+        EXPECT_FALSE(plugin.loaded());
+        std::vector<std::string> left;
+        for (const auto& hook : teardown->hooksLeftAtStop) left.push_back(hook.event);
+        EXPECT_EQ(left, leftWhenRemovalFails[nth - 1]);
+    }
+}

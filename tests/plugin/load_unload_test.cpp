@@ -1,0 +1,184 @@
+// onLoad and onUnload, called by hand as a host would: what onLoad shares,
+// sets, registers and hooks, in that order, also when a host call fails
+// on the way; and that after onUnload no handler runs.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+#include "opened_module.h"
+
+namespace {
+
+using LoadAndUnload = EmptyHostFixture;
+
+}  // namespace
+
+TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
+    OpenedModule module(world);
+    PluginHandle plugin = module.getPlugin();
+    module.fillHandles(*plugin);
+    ASSERT_EQ(module.console.use_count(), 2);  // ours and the object's
+    plugin->onLoad();
+
+    const std::vector<std::string> expected = {
+        "trace: CVarManagerWrapper::registerCvar",     "trace: CVarManagerWrapper::registerCvar",
+        "trace: CVarManagerWrapper::registerCvar",     "trace: CVarManagerWrapper::registerCvar",
+        "trace: CVarManagerWrapper::registerCvar",     "trace: CVarManagerWrapper::registerCvar",
+        "trace: GameWrapper::HookEventPost",           "trace: GameWrapper::HookEventPost",
+        "trace: GameWrapper::HookEventWithCallerPost",
+    };
+    EXPECT_EQ(take(), expected);
+    EXPECT_EQ(module.console.use_count(), 3);  // and globalCvarManager's
+    EXPECT_EQ(world.registrations().size(), 6u);
+    EXPECT_EQ(world.liveWrappers(), 0);  // each registration's result let go
+    EXPECT_FALSE(fieldsOf(plugin).inOvertime);
+    EXPECT_FALSE(fieldsOf(plugin).gameEnded);
+    EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
+
+    const auto hooks = world.hooks();
+    ASSERT_EQ(hooks.size(), 3u);
+    EXPECT_EQ(hooks[0].event, host::World::kMatchStarted);
+    EXPECT_EQ(hooks[0].kind, host::HookKind::Post);
+    EXPECT_EQ(hooks[1].event, host::World::kBallSpawned);
+    EXPECT_EQ(hooks[1].kind, host::HookKind::Post);
+    EXPECT_EQ(hooks[2].event, host::World::kGoalScored);
+    EXPECT_EQ(hooks[2].kind, host::HookKind::WithCallerPost);
+
+    plugin->onUnload();
+    plugin.reset();
+    module.deleteMe();
+}
+
+TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
+    OpenedModule module(world);
+    PluginHandle plugin = module.getPlugin();
+    module.fillHandles(*plugin);
+    plugin->onLoad();
+    world.setCvar("znq_enable", "1");
+    world.setCvar("znq_overtime", "1");
+
+    // Through the referee: overtime, then its end.
+    world.gameState().setScore(0, 15);
+    world.gameState().setScore(1, 15);
+    world.notifyGoal();
+    world.gameState().setScore(0, 17);
+    world.notifyGoal();
+    ASSERT_TRUE(fieldsOf(plugin).inOvertime);
+    ASSERT_TRUE(fieldsOf(plugin).gameEnded);
+    take();
+    world.gameState().setScore(0, 15);
+    world.gameState().setScore(1, 15);
+    world.notifyGoal();
+    for (const auto& line : take()) EXPECT_TRUE(host::isTrace(line)) << line;  // ended
+
+    // A new load of the same object, as after an unload.
+    plugin->onUnload();
+    plugin->onLoad();
+    EXPECT_FALSE(fieldsOf(plugin).inOvertime);
+    EXPECT_FALSE(fieldsOf(plugin).gameEnded);
+    EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
+    take();
+
+    // Neither flag blocks the overtime start any more; the host kept the
+    // values set before (a name registered again keeps its value).
+    world.notifyGoal();
+    const std::vector<std::string> expected = {"console: Starting overtime",
+                                               "chat: Zanquil Plugin: Starting overtime"};
+    EXPECT_EQ(take(false), expected);
+    EXPECT_EQ(world.registrations().size(), 12u);
+
+    plugin->onUnload();
+    plugin.reset();
+    module.deleteMe();
+}
+
+TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
+    OpenedModule module(world);
+    PluginHandle plugin = module.getPlugin();
+    module.fillHandles(*plugin);
+    plugin->onLoad();
+    world.setCvar("znq_enable", "1");
+    world.setCvar("znq_stateinchat", "1");
+    fieldsOf(plugin).inOvertime = true;
+    fieldsOf(plugin).gameEnded = true;
+    take();
+
+    plugin->onUnload();
+    const std::vector<std::string> unhooks = {"trace: GameWrapper::UnhookEventPost",
+                                              "trace: GameWrapper::UnhookEventPost",
+                                              "trace: GameWrapper::UnhookEventPost"};
+    EXPECT_EQ(take(), unhooks);
+    EXPECT_TRUE(world.hooks().empty());
+
+    // Not one host call, not one line.
+    world.startMatch();
+    world.spawnBall();
+    world.scoreGoal(0);
+    world.gameState().setScore(0, 15);
+    world.notifyGoal();
+    world.fire(host::World::kGoalScored);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(world.liveWrappers(), 0);
+
+    // onUnload leaves the rest as it was.
+    EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
+    EXPECT_TRUE(fieldsOf(plugin).inOvertime);
+    EXPECT_TRUE(fieldsOf(plugin).gameEnded);
+    EXPECT_NE(world.findCvar("znq_enable"), nullptr);
+    EXPECT_EQ(module.console.use_count(), 3);
+    plugin.reset();
+    module.deleteMe();
+}
+
+TEST_F(LoadAndUnload, GlobalCvarManagerHoldsTheConsoleUntilModuleExit) {
+    OpenedModule module(world);
+    {
+        PluginHandle plugin = module.getPlugin();
+        module.fillHandles(*plugin);
+        plugin->onLoad();
+        plugin->onUnload();
+    }
+    ASSERT_EQ(module.console.use_count(), 3);  // ours, the object's, globalCvarManager's
+    module.deleteMe();
+    EXPECT_EQ(module.console.use_count(), 2);  // the object is gone, globalCvarManager holds
+    module.close();
+    EXPECT_EQ(module.console.use_count(), 1);  // released at module exit
+}
+
+TEST_F(LoadAndUnload, OnLoadLetsAFailureThroughKeepingWhatItRegistered) {
+    OpenedModule module(world);
+    PluginHandle plugin = module.getPlugin();
+    module.fillHandles(*plugin);
+    world.injectFault("GameWrapper::HookEventWithCallerPost");
+    try {
+        plugin->onLoad();
+        ADD_FAILURE() << "onLoad caught the fault";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "injected fault in GameWrapper::HookEventWithCallerPost");
+    }
+    EXPECT_EQ(world.registrations().size(), 6u);
+    EXPECT_EQ(world.hooks().size(), 2u);
+    EXPECT_EQ(world.liveWrappers(), 0);
+    plugin->onUnload();
+    plugin.reset();
+    module.deleteMe();
+}
+
+TEST_F(LoadAndUnload, OnLoadFailingAtARegistrationHasSetTheHandleAndTheFields) {
+    OpenedModule module(world);
+    PluginHandle plugin = module.getPlugin();
+    module.fillHandles(*plugin);
+    world.injectFault("CVarManagerWrapper::registerCvar", 3);
+    EXPECT_THROW(plugin->onLoad(), std::runtime_error);
+    EXPECT_EQ(world.registrations().size(), 2u);
+    EXPECT_TRUE(world.hooks().empty());
+    EXPECT_EQ(module.console.use_count(), 3);  // globalCvarManager came first
+    EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
+    EXPECT_EQ(world.liveWrappers(), 0);
+    plugin.reset();
+    module.deleteMe();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ZanquilPlugin.h"  // the object's fields, as the host sees them
+#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "bakkesmod/plugin/pluginexports.h"
+#include "dynamic_library.h"
+#include "world.h"
+
+using PluginHandle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
+
+// The shipped module opened by hand, with the handles a host gives a plugin,
+// for tests that drive its entry points as a host would instead of through
+// the loader's fixed sequence. Whatever the test holds of the module's must
+// be dropped before it closes.
+class OpenedModule {
+public:
+    explicit OpenedModule(host::World& world);
+    OpenedModule(const OpenedModule&) = delete;
+    OpenedModule& operator=(const OpenedModule&) = delete;
+    ~OpenedModule() { close(); }
+
+    PluginHandle& getPlugin() { return *reinterpret_cast<PluginHandle*>(record_.getPlugin()); }
+    std::uintptr_t getPluginAddress() { return record_.getPlugin(); }
+    void deleteMe() { record_.deleteMe(); }
+
+    // What the host does before onLoad.
+    void fillHandles(BakkesMod::Plugin::BakkesModPlugin& plugin);
+
+    // The hooks' callbacks live in the module: they go first.
+    void close();
+
+private:
+    host::World& world_;
+    host::DynamicLibrary library_;
+    const BakkesMod::Plugin::PluginInfo& record_;
+
+public:
+    std::shared_ptr<CVarManagerWrapper> console =
+        std::make_shared<CVarManagerWrapper>(world_.consoleAddress());
+    std::shared_ptr<GameWrapper> game = std::make_shared<GameWrapper>(world_.gameAddress());
+};
+
+// The plugin object's own fields.
+inline ZanquilPlugin& fieldsOf(const PluginHandle& handle) {
+    return static_cast<ZanquilPlugin&>(*handle);
+}
