@@ -1,5 +1,6 @@
 // Each ball that spawns while the gate is open gets the gravity
 // scale of znq_ballgravity, passed on unchanged.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,18 +57,40 @@ TEST_F(BallGravity, AClosedGateAsksForNeitherServerNorBall) {
               gate::kInGame + gate::kOnline + gate::kEnabled + gate::kSequence + gate::kTable);
 }
 
-TEST_F(BallGravity, WithoutAServerTheVariableIsNotRead) {
-    play("set znq_enable 1\nserver off");
-    EXPECT_EQ(calls("spawn"), gate::kAll + kServer);
-    EXPECT_EQ(effects("spawn"), Lines{});
+namespace {
+
+// A spawn with no server or no ball: the handler stops there and reads
+// nothing; with it back, the next ball gets the scale.
+struct Missing {
+    const char* name;
+    const char* off;
+    const char* on;
+    Calls calls;  // past the gate
+};
+
+std::ostream& operator<<(std::ostream& os, const Missing& m) {
+    return os << m.name;
 }
 
-TEST_F(BallGravity, WithoutABallTheVariableIsNotRead) {
-    play("set znq_enable 1\nball off");
-    EXPECT_EQ(calls("spawn"), gate::kAll + kServer + kBall);
+const Missing kMissing[] = {
+    {"WithoutAServerTheVariableIsNotRead", "server off", "server on", kServer},
+    {"WithoutABallTheVariableIsNotRead", "ball off", "ball on", kServer + kBall},
+};
+
+class BallGravityMissing : public HostFixture, public ::testing::WithParamInterface<Missing> {};
+
+}  // namespace
+
+TEST_P(BallGravityMissing, StopsThere) {
+    const Missing& m = GetParam();
+    play(std::string("set znq_enable 1\n") + m.off);
+    EXPECT_EQ(calls("spawn"), gate::kAll + m.calls);
     EXPECT_EQ(effects("spawn"), Lines{});
-    EXPECT_EQ(effects("ball on\nspawn"), Lines{"game: ball gravity 1"});
+    EXPECT_EQ(effects(std::string(m.on) + "\nspawn"), Lines{"game: ball gravity 1"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Spawns, BallGravityMissing, ::testing::ValuesIn(kMissing),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BallGravity, EveryBallThatSpawnsGetsTheScale) {
     play("set znq_enable 1\nset znq_ballgravity 0.5");

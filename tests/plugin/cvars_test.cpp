@@ -3,6 +3,7 @@
 // event. What the host's console does with a value is tested with the host
 // (tests/host/pluginsdk/console_registry_test.cpp).
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,19 +72,44 @@ TEST_F(Cvars, ThePluginReadsAPlusSignAsPartOfTheNumber) {
 
 // --- read afresh
 
-TEST_F(Cvars, AScoreToWinChangedBetweenTwoGoalsIsUsedForTheSecond) {
-    play("set znq_enable 1");
-    EXPECT_EQ(effects("score 10 0\nnotify"), Lines{});
-    EXPECT_EQ(effects("set znq_scoretowin 10\nnotify"),
+namespace {
+
+// A setting changed between two goals: the first leaves play going on, the
+// second ends the match by the new value.
+struct ChangeBetweenGoals {
+    const char* name;
+    const char* setup;
+    const char* firstGoal;
+    const char* change;
+};
+
+std::ostream& operator<<(std::ostream& os, const ChangeBetweenGoals& c) {
+    return os << c.name;
+}
+
+const ChangeBetweenGoals kChangesBetweenGoals[] = {
+    {"AScoreToWinChangedBetweenTwoGoalsIsUsedForTheSecond", "set znq_enable 1",
+     "score 10 0\nnotify", "set znq_scoretowin 10"},
+    {"AnOvertimeSettingChangedBetweenTwoGoalsIsUsedForTheSecond",
+     "set znq_enable 1\nset znq_overtime 1", "score 15 14\nnotify",  // lead 1
+     "set znq_overtime 0"},
+};
+
+class CvarReadAfresh : public HostFixture,
+                       public ::testing::WithParamInterface<ChangeBetweenGoals> {};
+
+}  // namespace
+
+TEST_P(CvarReadAfresh, AtTheNextGoal) {
+    const ChangeBetweenGoals& c = GetParam();
+    play(c.setup);
+    EXPECT_EQ(effects(c.firstGoal), Lines{});
+    EXPECT_EQ(effects(std::string(c.change) + "\nnotify"),
               (Lines{"console: Ending game", "game: EndGame"}));
 }
 
-TEST_F(Cvars, AnOvertimeSettingChangedBetweenTwoGoalsIsUsedForTheSecond) {
-    play("set znq_enable 1\nset znq_overtime 1");
-    EXPECT_EQ(effects("score 15 14\nnotify"), Lines{});  // lead 1
-    EXPECT_EQ(effects("set znq_overtime 0\nnotify"),
-              (Lines{"console: Ending game", "game: EndGame"}));
-}
+INSTANTIATE_TEST_SUITE_P(Cvars, CvarReadAfresh, ::testing::ValuesIn(kChangesBetweenGoals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cvars, EachReadLooksTheVariableUpAgain) {
     play("set znq_enable 1");

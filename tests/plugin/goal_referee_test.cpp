@@ -231,44 +231,10 @@ TEST_F(Referee, ScoreToWinOneWithOvertime) {
     EXPECT_EQ(effects("start\ngoal 0\ngoal 0"), kRegularEnd);  // 2 : 0
 }
 
-TEST_F(Referee, AScoreToWinLoweredBelowATieNeverStartsOvertime) {
-    play("set znq_enable 1\nset znq_overtime 1\nscore 12 12\nnotify\nset znq_scoretowin 10");
-    take();
-    EXPECT_EQ(effects("notify"), kPlayOn);  // 12 : 12
-    EXPECT_EQ(effects("score 13 12\nnotify"), kPlayOn);
-    EXPECT_EQ(effects("score 13 13\nnotify"), kPlayOn);
-    EXPECT_EQ(effects("score 14 13\nnotify"), kPlayOn);
-    EXPECT_EQ(effects("score 15 13\nnotify"), kRegularEnd);
-}
-
-TEST_F(Referee, InOvertimeTheScoreToWinPlaysNoPart) {
-    play("set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nset znq_scoretowin 40");
-    take();
-    EXPECT_EQ(effects("score 16 15\nnotify"), kPlayOn);
-    EXPECT_EQ(effects("score 17 15\nnotify"), overtimeEnd(17, 15));
-}
-
-TEST_F(Referee, OvertimeTurnedOffDuringOvertimeEndsTheMatchRegularly) {
-    play("set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nset znq_overtime 0");
-    take();
-    EXPECT_EQ(effects("score 16 15\nnotify"), kRegularEnd);  // no StartNewGame, no restore
-    EXPECT_EQ(effects("score 18 15\nnotify"), kPlayOn);
-}
-
 TEST_F(Referee, WithoutResetOnGoalTheOvertimeEndIsTheSame) {
     play("set znq_enable 1\nset znq_overtime 1\nscore 15 15");
     EXPECT_EQ(effects("notify"), kOvertimeStartNoReset);
     EXPECT_EQ(effects("score 15 17\nnotify"), overtimeEnd(15, 17));
-}
-
-TEST_F(Referee, ResetOnGoalTurnedOnDuringOvertimeChangesNothing) {
-    play(
-        "set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nset znq_overtime_resetongoal "
-        "1");
-    take();
-    EXPECT_EQ(effects("score 16 15\nnotify"), kPlayOn);
-    EXPECT_EQ(effects("score 16 16\nnotify"), kPlayOn);
-    EXPECT_EQ(effects("score 18 16\nnotify"), overtimeEnd(18, 16));
 }
 
 TEST_F(Referee, WithFewerThanTwoTeamsBothScoresCountAsZero) {
@@ -340,36 +306,117 @@ TEST_F(Referee, OvertimeStartWritesTheConsoleLineBeforeTheChatLine) {
     EXPECT_LT(console, chat);
 }
 
+// --- a setting changed during the match, then goal after goal
+
+namespace {
+
+struct Step {
+    const char* command;
+    Lines effects;
+};
+
+struct SettingChange {
+    const char* name;
+    std::string setup;  // the match so far, and the change
+    std::vector<Step> steps;
+};
+
+std::ostream& operator<<(std::ostream& os, const SettingChange& c) {
+    return os << c.name;
+}
+
+// Overtime, from 15 : 15.
+const std::string kInOvertime = "set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\n";
+
+const SettingChange kSettingChanges[] = {
+    {"AScoreToWinLoweredBelowATieNeverStartsOvertime",
+     "set znq_enable 1\nset znq_overtime 1\nscore 12 12\nnotify\nset znq_scoretowin 10",
+     {{"notify", kPlayOn},  // 12 : 12
+      {"score 13 12\nnotify", kPlayOn},
+      {"score 13 13\nnotify", kPlayOn},
+      {"score 14 13\nnotify", kPlayOn},
+      {"score 15 13\nnotify", kRegularEnd}}},
+    {"InOvertimeTheScoreToWinPlaysNoPart",
+     kInOvertime + "set znq_scoretowin 40",
+     {{"score 16 15\nnotify", kPlayOn}, {"score 17 15\nnotify", overtimeEnd(17, 15)}}},
+    {"OvertimeTurnedOffDuringOvertimeEndsTheMatchRegularly",
+     kInOvertime + "set znq_overtime 0",
+     {{"score 16 15\nnotify", kRegularEnd},  // no StartNewGame, no restore
+      {"score 18 15\nnotify", kPlayOn}}},
+    {"ResetOnGoalTurnedOnDuringOvertimeChangesNothing",
+     kInOvertime + "set znq_overtime_resetongoal 1",
+     {{"score 16 15\nnotify", kPlayOn},
+      {"score 16 16\nnotify", kPlayOn},
+      {"score 18 16\nnotify", overtimeEnd(18, 16)}}},
+};
+
+class SettingChangedDuringTheMatch : public HostFixture,
+                                     public ::testing::WithParamInterface<SettingChange> {};
+
+}  // namespace
+
+TEST_P(SettingChangedDuringTheMatch, TakesEffectAtTheNextGoal) {
+    const SettingChange& c = GetParam();
+    play(c.setup);
+    take();
+    for (const Step& step : c.steps) EXPECT_EQ(effects(step.command), step.effects) << step.command;
+    EXPECT_EQ(world.liveWrappers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Referee, SettingChangedDuringTheMatch,
+                         ::testing::ValuesIn(kSettingChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- flag writes and server calls, in order: a fault in the server call
 // shows whether the flag was set before it
 
-TEST_F(Referee, GameEndedIsSetBeforeEndGame) {
-    play("set znq_enable 1\nscore 15 0");
-    take();
-    EXPECT_EQ(effects("fail ServerWrapper::EndGame\nnotify"),
-              (Lines{"console: Ending game",
-                     hostException(host::World::kGoalScored, "ServerWrapper::EndGame")}));
-    EXPECT_EQ(effects("notify"), kPlayOn);
-    EXPECT_EQ(world.liveWrappers(), 0);
+namespace {
+
+struct FlagOrder {
+    const char* name;
+    const char* setup;       // a match one goal away from the decision
+    const char* serverCall;  // made to fail
+    Lines before;            // the decision's lines before the call
+    Lines next;              // what the next notification gives
+};
+
+std::ostream& operator<<(std::ostream& os, const FlagOrder& f) {
+    return os << f.name;
 }
 
-TEST_F(Referee, GameEndedIsSetBeforeStartNewGame) {
-    play("set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nscore 17 15");
-    take();
-    EXPECT_EQ(effects("fail ServerWrapper::StartNewGame\nnotify"),
-              (Lines{"console: Ending game after overtime",
-                     hostException(host::World::kGoalScored, "ServerWrapper::StartNewGame")}));
-    EXPECT_EQ(effects("notify"), kPlayOn);
-    EXPECT_EQ(world.liveWrappers(), 0);
-}
-
-TEST_F(Referee, InOvertimeIsSetAfterStartOvertimeReturns) {
-    play("set znq_enable 1\nset znq_overtime 1\nset znq_overtime_resetongoal 1\nscore 15 15");
-    take();
-    EXPECT_EQ(effects("fail ServerWrapper::StartOvertime\nnotify"),
-              (Lines{"console: Starting overtime", kChatLine + "Starting overtime",
-                     hostException(host::World::kGoalScored, "ServerWrapper::StartOvertime")}));
+const FlagOrder kFlagOrders[] = {
+    {"GameEndedIsSetBeforeEndGame",
+     "set znq_enable 1\nscore 15 0",
+     "ServerWrapper::EndGame",
+     {"console: Ending game"},
+     kPlayOn},
+    {"GameEndedIsSetBeforeStartNewGame",
+     "set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nscore 17 15",
+     "ServerWrapper::StartNewGame",
+     {"console: Ending game after overtime"},
+     kPlayOn},
     // Not in overtime: the same scores start it again.
-    EXPECT_EQ(effects("notify"), kOvertimeStart);
+    {"InOvertimeIsSetAfterStartOvertimeReturns",
+     "set znq_enable 1\nset znq_overtime 1\nset znq_overtime_resetongoal 1\nscore 15 15",
+     "ServerWrapper::StartOvertime",
+     {"console: Starting overtime", kChatLine + "Starting overtime"},
+     kOvertimeStart},
+};
+
+class RefereeFlagOrder : public HostFixture, public ::testing::WithParamInterface<FlagOrder> {};
+
+}  // namespace
+
+TEST_P(RefereeFlagOrder, IsShownByAFaultInTheServerCall) {
+    const FlagOrder& f = GetParam();
+    play(f.setup);
+    take();
+    Lines expected = f.before;
+    expected.push_back(hostException(host::World::kGoalScored, f.serverCall));
+    EXPECT_EQ(effects(std::string("fail ") + f.serverCall + "\nnotify"), expected);
+    EXPECT_EQ(effects("notify"), f.next);
     EXPECT_EQ(world.liveWrappers(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Referee, RefereeFlagOrder, ::testing::ValuesIn(kFlagOrders),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // load leaves, the order the object and globalCvarManager let go of the
 // console with deleteMe and without it, a load after an unload, and the
 // order onUnload removes the hooks in.
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,46 +28,59 @@ TEST(HostSequence, LoadFailingInOnLoadLeavesNothingBehind) {
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-TEST(HostSequence, UnloadDestroysTheObjectWhileGlobalCvarManagerHolds) {
+namespace {
+
+// The host's two ways to stop a plugin, and how many references to the
+// console manager are left when the plugin object goes.
+struct Stop {
+    const char* name;
+    void (host::LoadedPlugin::*stop)();
+    long consoleRefsAtObjectRelease;
+};
+
+std::ostream& operator<<(std::ostream& os, const Stop& s) {
+    return os << s.name;
+}
+
+const Stop kStops[] = {
+    // The object's cvarManager and globalCvarManager; and since the object's
+    // own one still counted, it let go of gameWrapper first.
+    {"UnloadDestroysTheObjectWhileGlobalCvarManagerHolds", &host::LoadedPlugin::unload, 2},
+    // The module's exit destroyed the object, after globalCvarManager had let
+    // go: only the object's own reference was left.
+    {"ModuleExitWithoutDeleteMeReleasesGlobalCvarManagerFirst",
+     &host::LoadedPlugin::unloadWithoutDeleteMe, 1},
+};
+
+class HostStop : public ::testing::TestWithParam<Stop> {};
+
+}  // namespace
+
+TEST_P(HostStop, ReleasesTheConsoleInItsOrder) {
+    const Stop& s = GetParam();
     host::World world;
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     const auto teardown = plugin.teardown();
-    plugin.unload();
+    (plugin.*s.stop)();
     EXPECT_FALSE(plugin.loaded());
     ASSERT_TRUE(teardown->consoleRefsAtObjectRelease.has_value());
-    // The object's cvarManager and globalCvarManager; and since the object's
-    // own one still counted, it let go of gameWrapper first.
-    EXPECT_EQ(*teardown->consoleRefsAtObjectRelease, 2);
+    EXPECT_EQ(*teardown->consoleRefsAtObjectRelease, s.consoleRefsAtObjectRelease);
     EXPECT_TRUE(teardown->hooksLeftAtStop.empty());
 }
 
-TEST(HostSequence, ModuleExitWithoutDeleteMeReleasesGlobalCvarManagerFirst) {
-    host::World world;
-    host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
-    const auto teardown = plugin.teardown();
-    plugin.unloadWithoutDeleteMe();
-    EXPECT_FALSE(plugin.loaded());
-    // The module's exit destroyed the object, after globalCvarManager had let
-    // go: only the object's own reference was left.
-    ASSERT_TRUE(teardown->consoleRefsAtObjectRelease.has_value());
-    EXPECT_EQ(*teardown->consoleRefsAtObjectRelease, 1);
-    EXPECT_TRUE(teardown->hooksLeftAtStop.empty());
-}
+INSTANTIATE_TEST_SUITE_P(HostSequence, HostStop, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
     host::World world;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        const Stop& stop = kStops[round % 2];  // with deleteMe, without, with
         host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
         EXPECT_EQ(world.hooks().size(), 3u);
         const auto teardown = plugin.teardown();
-        if (round == 1) {
-            plugin.unloadWithoutDeleteMe();
-            EXPECT_EQ(teardown->consoleRefsAtObjectRelease, 1);
-        } else {
-            plugin.unload();
-            EXPECT_EQ(teardown->consoleRefsAtObjectRelease, 2);
-        }
+        (plugin.*stop.stop)();
+        EXPECT_EQ(teardown->consoleRefsAtObjectRelease, stop.consoleRefsAtObjectRelease);
         EXPECT_TRUE(world.hooks().empty());
     }
     EXPECT_EQ(world.registrations().size(), 18u);

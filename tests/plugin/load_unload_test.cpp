@@ -1,7 +1,9 @@
 // onLoad and onUnload, called by hand as a host would: what onLoad shares,
 // sets, registers and hooks, in that order, also when a host call fails
 // on the way; and that after onUnload no handler runs.
+#include <cstddef>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,36 +151,54 @@ TEST_F(LoadAndUnload, GlobalCvarManagerHoldsTheConsoleUntilModuleExit) {
     EXPECT_EQ(module.console.use_count(), 1);  // released at module exit
 }
 
-TEST_F(LoadAndUnload, OnLoadLetsAFailureThroughKeepingWhatItRegistered) {
+// --- onLoad lets a failure of the host through, keeping what it did before
+
+namespace {
+
+struct OnLoadFault {
+    const char* name;
+    const char* operation;  // the failing host call
+    int nth;
+    std::size_t registered;  // what was done before it
+    std::size_t hooked;
+};
+
+std::ostream& operator<<(std::ostream& os, const OnLoadFault& f) {
+    return os << f.name;
+}
+
+const OnLoadFault kOnLoadFaults[] = {
+    {"OnLoadFailingAtARegistrationHasSetTheHandleAndTheFields", "CVarManagerWrapper::registerCvar",
+     3, 2, 0},
+    {"OnLoadLetsAFailureThroughKeepingWhatItRegistered", "GameWrapper::HookEventWithCallerPost", 1,
+     6, 2},
+};
+
+class OnLoadFaults : public EmptyHostFixture, public ::testing::WithParamInterface<OnLoadFault> {};
+
+}  // namespace
+
+TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
+    const OnLoadFault& f = GetParam();
     OpenedModule module(world);
     PluginHandle plugin = module.getPlugin();
     module.fillHandles(*plugin);
-    world.injectFault("GameWrapper::HookEventWithCallerPost");
+    world.injectFault(f.operation, f.nth);
     try {
         plugin->onLoad();
         ADD_FAILURE() << "onLoad caught the fault";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "injected fault in GameWrapper::HookEventWithCallerPost");
+        EXPECT_EQ(e.what(), "injected fault in " + std::string(f.operation));
     }
-    EXPECT_EQ(world.registrations().size(), 6u);
-    EXPECT_EQ(world.hooks().size(), 2u);
+    EXPECT_EQ(world.registrations().size(), f.registered);
+    EXPECT_EQ(world.hooks().size(), f.hooked);
+    EXPECT_EQ(module.console.use_count(), 3);  // globalCvarManager came first
+    EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
     EXPECT_EQ(world.liveWrappers(), 0);
     plugin->onUnload();
     plugin.reset();
     module.deleteMe();
 }
 
-TEST_F(LoadAndUnload, OnLoadFailingAtARegistrationHasSetTheHandleAndTheFields) {
-    OpenedModule module(world);
-    PluginHandle plugin = module.getPlugin();
-    module.fillHandles(*plugin);
-    world.injectFault("CVarManagerWrapper::registerCvar", 3);
-    EXPECT_THROW(plugin->onLoad(), std::runtime_error);
-    EXPECT_EQ(world.registrations().size(), 2u);
-    EXPECT_TRUE(world.hooks().empty());
-    EXPECT_EQ(module.console.use_count(), 3);  // globalCvarManager came first
-    EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
-    EXPECT_EQ(world.liveWrappers(), 0);
-    plugin.reset();
-    module.deleteMe();
-}
+INSTANTIATE_TEST_SUITE_P(LoadAndUnload, OnLoadFaults, ::testing::ValuesIn(kOnLoadFaults),
+                         [](const auto& info) { return std::string(info.param.name); });

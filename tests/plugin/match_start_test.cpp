@@ -1,5 +1,6 @@
 // At each match start that passes the gate, the match state goes
 // back to regular time and, when asked, the settings are announced.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,26 +178,57 @@ TEST_F(MatchStart, ScoresAreSetToZeroByTheGameNotByThePlugin) {
 
 // --- the handler lets every fault through, keeping what it did before
 
-TEST_F(MatchStart, AFaultWhileAnnouncingKeepsTheLinesSentAndTheClearedState) {
-    play("set znq_enable 1\nset znq_stateinchat 1\nset znq_overtime 1\nscore 15 15\nnotify");
-    take();
-    EXPECT_EQ(effects("fail GameWrapper::LogToChatbox 2\nstart"),
-              (Lines{kTitle + "Goals to win: 15",
-                     hostException(host::World::kMatchStarted, "GameWrapper::LogToChatbox")}));
-    EXPECT_EQ(world.liveWrappers(), 0);
-    EXPECT_EQ(effects("score 15 15\nnotify"),
-              (Lines{"console: Starting overtime", kTitle + "Starting overtime"}));
+namespace {
+
+struct StartFault {
+    const char* name;
+    const char* setup;
+    const char* operation;  // its nth call from the start on fails
+    int nth;
+    Lines sent;        // before the fault
+    const char* then;  // played after it: the match state was cleared first
+    Lines thenEffects;
+};
+
+std::ostream& operator<<(std::ostream& os, const StartFault& f) {
+    return os << f.name;
 }
 
-TEST_F(MatchStart, AFaultInGettingTheServerComesAfterTheStateIsCleared) {
-    play("set znq_enable 1\nset znq_stateinchat 1\nscore 15 0\nnotify");
+const StartFault kStartFaults[] = {
+    {"AFaultWhileAnnouncingKeepsTheLinesSentAndTheClearedState",
+     "set znq_enable 1\nset znq_stateinchat 1\nset znq_overtime 1\nscore 15 15\nnotify",
+     "GameWrapper::LogToChatbox",
+     2,
+     {kTitle + "Goals to win: 15"},
+     "score 15 15\nnotify",
+     {"console: Starting overtime", kTitle + "Starting overtime"}},
+    {"AFaultInGettingTheServerComesAfterTheStateIsCleared",
+     "set znq_enable 1\nset znq_stateinchat 1\nscore 15 0\nnotify",
+     "GameWrapper::GetGameEventAsServer",
+     1,
+     {},
+     "score 15 0\nnotify",
+     {"console: Ending game", "game: EndGame"}},
+};
+
+class MatchStartFaults : public HostFixture, public ::testing::WithParamInterface<StartFault> {};
+
+}  // namespace
+
+TEST_P(MatchStartFaults, PassOutKeepingWhatWasDone) {
+    const StartFault& f = GetParam();
+    play(f.setup);
     take();
-    EXPECT_EQ(
-        effects("fail GameWrapper::GetGameEventAsServer\nstart"),
-        Lines{hostException(host::World::kMatchStarted, "GameWrapper::GetGameEventAsServer")});
+    Lines expected = f.sent;
+    expected.push_back(hostException(host::World::kMatchStarted, f.operation));
+    EXPECT_EQ(effects(std::string("fail ") + f.operation + " " + std::to_string(f.nth) + "\nstart"),
+              expected);
     EXPECT_EQ(world.liveWrappers(), 0);
-    EXPECT_EQ(effects("score 15 0\nnotify"), (Lines{"console: Ending game", "game: EndGame"}));
+    EXPECT_EQ(effects(f.then), f.thenEffects);
 }
+
+INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartFaults, ::testing::ValuesIn(kStartFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchStart, AFaultInReadingASettingSendsNothingMore) {
     play("set znq_enable 1\nset znq_stateinchat 1");
