@@ -1,12 +1,14 @@
 #include "game_state.h"
 
 #include <limits>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "host_error.h"
+#include "world.h"
 
 namespace host {
 
@@ -38,7 +40,9 @@ GameState::GameState(World& world, Node& nothing)
     setPlayers(1);
 }
 
-GameState::~GameState() = default;
+GameState::~GameState() {
+    dropVariableTable();
+}
 
 void GameState::setTeamCount(int count) {
     if (count < 0 || count > 2)
@@ -77,6 +81,7 @@ void GameState::restart() {
 void GameState::setMainSequence(bool exists) {
     if (!exists) {
         if (mainSequence_) retire(std::move(mainSequence_));
+        dropVariableTable();
         for (auto& [name, variable] : sequenceVariables_) retire(std::move(variable));
         sequenceVariables_.clear();
     } else if (!mainSequence_) {
@@ -87,13 +92,17 @@ void GameState::setMainSequence(bool exists) {
 void GameState::setSequenceVariable(const std::string& name, SequenceValue value) {
     setMainSequence(true);
     auto& slot = sequenceVariables_[name];
-    if (!slot) slot = std::make_unique<SequenceVariable>(world_);
+    if (!slot) {
+        dropVariableTable();
+        slot = std::make_unique<SequenceVariable>(world_);
+    }
     slot->value = std::move(value);
 }
 
 void GameState::eraseSequenceVariable(const std::string& name) {
     const auto it = sequenceVariables_.find(name);
     if (it == sequenceVariables_.end()) return;
+    dropVariableTable();
     retire(std::move(it->second));
     sequenceVariables_.erase(it);
 }
@@ -104,6 +113,25 @@ void GameState::setPlayers(int count) {
     controllers_.clear();
     for (int i = 0; i < count; ++i)
         controllers_.push_back(std::make_unique<Node>(world_, Node::Kind::Controller));
+}
+
+const GameState::VariableTable& GameState::variableTable() {
+    if (!variableTable_) {
+        // Built aside, so that a failed build keeps nothing.
+        VariableTable table;
+        for (const auto& [name, variable] : sequenceVariables_)
+            table.emplace_hint(table.end(), std::piecewise_construct, std::forward_as_tuple(name),
+                               std::forward_as_tuple(variable->address()));
+        world_.wrapperCounts().held(static_cast<int>(table.size()));
+        variableTable_ = std::move(table);
+    }
+    return *variableTable_;
+}
+
+void GameState::dropVariableTable() {
+    if (!variableTable_) return;
+    world_.wrapperCounts().held(-static_cast<int>(variableTable_->size()));
+    variableTable_.reset();
 }
 
 Team& GameState::team(int side) {

@@ -4,12 +4,14 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "bakkesmod/sdk_api.h"
+#include "bakkesmod/wrappers/sequences.h"
 #include "node.h"
 
 namespace host {
@@ -33,6 +35,7 @@ struct Team : Node {
 class SDK_API GameState {
 public:
     using SequenceValue = std::variant<bool, int, std::string>;
+    using VariableTable = std::map<std::string, SequenceVariableWrapper>;
 
     // The main-sequence variable that marks a map: held true, the map is
     // marked (the scenario language's `map marked`).
@@ -80,6 +83,10 @@ public:
     const std::map<std::string, std::unique_ptr<SequenceVariable>>& sequenceVariables() const {
         return sequenceVariables_;
     }
+    // The main sequence's variable table, kept until a variable comes or goes
+    // so that each GetAllSequenceVariables is one copy of it. Its wrappers are
+    // the host's own: they are not counted as live, the copies handed out are.
+    const VariableTable& variableTable();
     // One per local player.
     const std::vector<std::unique_ptr<Node>>& controllers() const { return controllers_; }
 
@@ -88,6 +95,7 @@ private:
     // dangles: a node taken out of the game is retired and refers to nothing.
     template <typename T>
     void retire(std::unique_ptr<T> node);
+    void dropVariableTable();
 
     World& world_;
     Node& nothing_;
@@ -107,6 +115,8 @@ private:
     std::map<std::string, std::unique_ptr<SequenceVariable>> sequenceVariables_;
     std::vector<std::unique_ptr<Node>> retiredNodes_;
     std::vector<std::unique_ptr<SequenceVariable>> retiredVariables_;
+    // Last, so that it goes before the variables its wrappers refer to.
+    std::optional<VariableTable> variableTable_;
 };
 
 }  // namespace host

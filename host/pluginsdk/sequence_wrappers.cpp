@@ -1,8 +1,5 @@
 #include "bakkesmod/wrappers/sequences.h"
 
-#include <tuple>
-#include <utility>
-
 #include "wrapper_support.h"
 
 using host::Node;
@@ -42,9 +39,5 @@ std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVa
     host::World& w = *host::enterAs(memory_address, Node::Kind::Sequence,
                                     "SequenceWrapper::GetAllSequenceVariables")
                           .world;
-    std::map<std::string, SequenceVariableWrapper> table;
-    for (const auto& [name, variable] : w.gameState().sequenceVariables())
-        table.emplace_hint(table.end(), std::piecewise_construct, std::forward_as_tuple(name),
-                           std::forward_as_tuple(variable->address()));
-    return table;
+    return w.gameState().variableTable();
 }

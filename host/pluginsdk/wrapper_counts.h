@@ -8,7 +8,10 @@ class WrapperCounts {
 public:
     void created() { ++live_; }
     void destroyed() { --live_; }
-    int live() const { return live_; }
+    // Wrappers the host holds for itself (by n, or back by -n) are made and
+    // released like the plugin's but are not live.
+    void held(int n) { held_ += n; }
+    int live() const { return live_ - held_; }
 
     // The simulated main sequence has no output variables, so a variable
     // table asked for with or without them is the same table: only this
@@ -18,6 +21,7 @@ public:
 
 private:
     int live_ = 0;
+    int held_ = 0;
     int tables_[2] = {0, 0};
 };
 
