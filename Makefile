@@ -75,15 +75,24 @@ fuzz:
 		$(FUZZ_DIR)/corpus fuzz/corpus
 
 # Handler benchmarks, plugin against floor, optimised in a tree of their own
-# (the 'bench' preset's); Google Benchmark's JSON goes to build/bench.json.
+# (the 'bench' preset's). First every floor is proven to make its plugin
+# case's calls; then instructions per event under callgrind go to
+# build/bench-instructions.json, Google Benchmark's timings to
+# build/bench.json, and their picture to build/bench.svg. Debian's python3,
+# which sees Debian's matplotlib, draws it.
 BENCH_DIR := build/bench
+BENCH_PYTHON := /usr/bin/python3
 bench:
 	@cmake/install-deps.sh linux bench
 	cmake --preset bench
 	cmake --build --preset bench
+	$(BENCH_DIR)/bin/zanquil_bench --check
+	$(BENCH_PYTHON) bench/instructions.py $(BENCH_DIR)/bin/zanquil_bench build/bench-instructions.json
 	$(BENCH_DIR)/bin/zanquil_bench --benchmark_repetitions=5 \
 		--benchmark_enable_random_interleaving=true \
 		--benchmark_out=build/bench.json --benchmark_out_format=json
+	$(BENCH_PYTHON) bench/ratios.py build/bench.json
+	$(BENCH_PYTHON) bench/plot.py build/bench.json build/bench.svg
 
 clean:
 	rm -rf build

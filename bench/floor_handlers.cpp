@@ -37,6 +37,7 @@ bool FloorHandlers::gateOpen() {
 
 void FloorHandlers::onMatchStarted(std::string) {
     if (!gateOpen()) return;
+    ended_ = false;
     if (game_.GetGameEventAsServer().IsNull()) return;
     if (!cvars_.getCvar(stateInChat_).getBoolValue()) return;
     cvars_.getCvar(scoreToWin_).getIntValue();
@@ -60,14 +61,20 @@ void FloorHandlers::onGoalScored(PlayerControllerWrapper, void*, std::string) {
     ServerWrapper server = game_.GetGameEventAsServer();
     if (server.IsNull()) return;
     ArrayWrapper<TeamWrapper> teams = server.GetTeams();
-    if (teams.Count() < 2) return;
-    const int s0 = teams.Get(0).GetScore();
-    const int s1 = teams.Get(1).GetScore();
+    // Fewer than two teams count as 0 : 0, which decides nothing, but the
+    // settings are read all the same.
+    int s0 = 0, s1 = 0;
+    if (teams.Count() > 1) {
+        s0 = teams.Get(0).GetScore();
+        s1 = teams.Get(1).GetScore();
+    }
+    if (ended_) return;
     const int toWin = cvars_.getCvar(scoreToWin_).getIntValue();
     cvars_.getCvar(overtime_).getBoolValue();
-    // The benchmarks play with overtime off: the only decision is the end.
+    // With overtime off the only decision is the end.
     if (s0 >= toWin || s1 >= toWin) {
         cvars_.log(ending_);
+        ended_ = true;
         server.EndGame();
     }
 }

@@ -9,8 +9,10 @@
 
 // The floor of each benchmark: the host calls that the rules require of any
 // implementation, made in the required order straight from benchmark code,
-// every text prepared beforehand. It is hooked into the world like the
-// plugin is, so both pay the host's own cost of firing an event.
+// every text prepared beforehand, for the benchmarks' settings (overtime off
+// at goals). It is hooked into the world like the plugin is, so both pay the
+// host's own cost of firing an event. The benchmarks prove it makes the
+// plugin's calls before they time it.
 namespace bench {
 
 namespace zanquil = host::validate::zanquil;
@@ -30,6 +32,8 @@ public:
 private:
     bool gateOpen();
 
+    // The match has ended; only a match start reopens it.
+    bool ended_ = false;
     GameWrapper game_;
     CVarManagerWrapper cvars_;
     const std::string enable_ = zanquil::kEnable, stateInChat_ = zanquil::kStateInChat,

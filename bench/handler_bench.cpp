@@ -1,126 +1,149 @@
 // Each handler's cost through the loaded module ("plugin") against the host
-// calls any implementation must make ("floor"), for main sequences of 10 and
-// 1000 variables. Timings are measured here, never asserted.
-#include <functional>
-#include <memory>
+// calls any implementation must make ("floor"), for main sequences of 10 to
+// 10000 variables: timed with Google Benchmark, or counted in instructions
+// under callgrind. Before anything is measured, each floor is proven to make
+// its plugin case's calls. Costs are measured here, never asserted.
+//
+//   zanquil_bench [--benchmark_...]                 time every pair
+//   zanquil_bench --check                           only prove the floors
+//   zanquil_bench --list                            CASE VARIABLES, a line each
+//   zanquil_bench --instructions CASE VARIABLES plugin|floor EVENTS
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "floor_handlers.h"
-#include "plugin_loader.h"
-#include "profile.h"
-#include "world.h"
+#include "cases.h"
+#include "floor_check.h"
+#include "instruction_count.h"
 
 namespace {
 
-namespace zanquil = host::validate::zanquil;
+using bench::CaseInfo;
+using bench::CaseWorld;
+using bench::Side;
 
-enum class Case {
-    GateClosedEarly,
-    GateClosedLate,
-    MatchStartAnnounced,
-    BallSpawn,
-    GoalNoDecision,
-    GoalEndsMatch
-};
-
-struct CaseInfo {
-    const char* name;
-    Case kind;
-};
-
-constexpr CaseInfo kCases[] = {
-    {"GateClosedEarly", Case::GateClosedEarly},         {"GateClosedLate", Case::GateClosedLate},
-    {"MatchStartAnnounced", Case::MatchStartAnnounced}, {"BallSpawn", Case::BallSpawn},
-    {"GoalNoDecision", Case::GoalNoDecision},           {"GoalEndsMatch", Case::GoalEndsMatch},
-};
-
-constexpr int kVariableCounts[] = {10, 1000};
-
-// The world of a case: the marker and filler variables up to `variables`,
-// the settings and scores, and one ball in play. The console variables must
-// be registered already.
-void prepare(host::World& world, Case c, int variables) {
-    host::GameState& game = world.gameState();
-    for (int i = 1; i < variables; ++i) game.setSequenceVariable(fmt::format("Var{:04}", i), i);
-    world.setCvar(zanquil::kEnable, "1");
-    world.spawnBall();
-    switch (c) {
-        case Case::GateClosedEarly: game.setInGame(false); break;
-        case Case::GateClosedLate: game.setSequenceVariable(zanquil::kMarker, false); break;
-        case Case::MatchStartAnnounced:
-            world.setCvar(zanquil::kStateInChat, "1");
-            world.setCvar(zanquil::kOvertime, "1");
-            break;
-        case Case::BallSpawn: break;
-        case Case::GoalNoDecision:
-            game.setScore(0, 3);
-            game.setScore(1, 2);
-            break;
-        case Case::GoalEndsMatch:
-            game.setScore(0, 15);
-            game.setScore(1, 14);
-            break;
-    }
+void timeEvents(benchmark::State& state, CaseWorld& cw) {
+    for (auto _ : state) cw.event();
 }
 
-void fireEvent(host::World& world, Case c) {
-    switch (c) {
-        case Case::MatchStartAnnounced: world.fire(host::World::kMatchStarted); break;
-        case Case::BallSpawn: world.fire(host::World::kBallSpawned); break;
-        default: world.notifyGoal(); break;
-    }
-}
-
-void run(benchmark::State& state, host::World& world, Case c) {
-    if (c != Case::GoalEndsMatch) {
-        for (auto _ : state) fireEvent(world, c);
-        return;
-    }
-    // A match ends once: each goal is preceded, untimed, by a match start
-    // that reopens it (no announcement, so it is short).
+// The goal with the match start that reopens the match, less a match start
+// alone: each span holds one clock reading, so the clock's cost cancels too.
+void timeGoalsEndingMatches(benchmark::State& state, CaseWorld& cw) {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
     for (auto _ : state) {
-        state.PauseTiming();
-        world.fire(host::World::kMatchStarted);
-        state.ResumeTiming();
-        world.notifyGoal();
+        const auto start = Clock::now();
+        cw.event();
+        cw.reopen();
+        const auto pair = Clock::now();
+        cw.reopen();
+        const auto end = Clock::now();
+        state.SetIterationTime(Seconds(pair - start).count() - Seconds(end - pair).count());
     }
 }
 
-void pluginCase(benchmark::State& state, Case c, int variables) {
-    host::World world;
-    host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
-    prepare(world, c, variables);
-    run(state, world, c);
+void registerTimings() {
+    for (const CaseInfo& info : bench::kCases) {
+        for (const int vars : bench::kVariableCounts) {
+            for (const Side side : {Side::Plugin, Side::Floor}) {
+                const std::string name =
+                    fmt::format("BM_{}/{}/{}", info.name, bench::sideName(side), vars);
+                const bool goalEnds = info.kind == bench::Case::GoalEndsMatch;
+                auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+                    CaseWorld cw(info.kind, vars, side);
+                    goalEnds ? timeGoalsEndingMatches(s, cw) : timeEvents(s, cw);
+                });
+                if (goalEnds) b->UseManualTime();
+            }
+        }
+    }
 }
 
-void floorCase(benchmark::State& state, Case c, int variables) {
-    host::World world;
-    bench::FloorHandlers floor(world);
-    prepare(world, c, variables);
-    run(state, world, c);
+bool floorsAgree() {
+    bool agree = true;
+    for (const CaseInfo& info : bench::kCases) {
+        for (const int vars : bench::kVariableCounts) {
+            if (const auto wrong = bench::floorDisagreement(info, vars)) {
+                std::fprintf(stderr, "zanquil_bench: %s\n", wrong->c_str());
+                agree = false;
+            }
+        }
+    }
+    if (!agree) std::fputs("zanquil_bench: nothing measured\n", stderr);
+    return agree;
+}
+
+// A whole number from 1 to a million, or nothing.
+std::optional<int> count(std::string_view text) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 1'000'000)
+        return std::nullopt;
+    return n;
+}
+
+int instructions(int argc, char** argv) {
+    constexpr const char* usage =
+        "usage: zanquil_bench --instructions CASE VARIABLES plugin|floor EVENTS";
+    if (argc != 6) {
+        std::fprintf(stderr, "zanquil_bench: %s\n", usage);
+        return 2;
+    }
+    const auto info = bench::caseNamed(argv[2]);
+    const auto vars = count(argv[3]);
+    const auto side = bench::sideNamed(argv[4]);
+    const auto events = count(argv[5]);
+    if (!info || !vars || !side || !events) {
+        std::fprintf(stderr,
+                     "zanquil_bench: '%s %s %s %s' is no case, variable count, side and event "
+                     "count (counts from 1 to 1000000); %s\n",
+                     argv[2], argv[3], argv[4], argv[5], usage);
+        return 2;
+    }
+    if (const auto wrong = bench::floorDisagreement(*info, *vars)) {
+        std::fprintf(stderr, "zanquil_bench: %s\nzanquil_bench: nothing measured\n",
+                     wrong->c_str());
+        return 1;
+    }
+    return bench::countInstructions(*info, *vars, *side, *events);
+}
+
+int run(int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "--instructions") return instructions(argc, argv);
+    if (mode == "--list") {
+        for (const CaseInfo& info : bench::kCases)
+            for (const int vars : bench::kVariableCounts) std::printf("%s %d\n", info.name, vars);
+        return 0;
+    }
+    if (!floorsAgree()) return 1;
+    if (mode == "--check") {
+        std::puts("zanquil_bench: every floor makes its plugin case's calls");
+        return 0;
+    }
+    registerTimings();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const auto& info : kCases) {
-        for (const int vars : kVariableCounts) {
-            for (const bool plugin : {true, false}) {
-                const std::string name =
-                    fmt::format("BM_{}/{}/{}", info.name, plugin ? "plugin" : "floor", vars);
-                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
-                    plugin ? pluginCase(s, info.kind, vars) : floorCase(s, info.kind, vars);
-                });
-            }
-        }
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zanquil_bench: %s\n", e.what());
+        return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -1,20 +1,33 @@
 #!/usr/bin/env python3
-"""Prints plugin/floor ratios of the medians in a Google Benchmark JSON file."""
-import json
+"""Prints the plugin/floor table of the medians in a Google Benchmark JSON file,
+and each case's cost per main-sequence variable.
+
+usage: ratios.py [BENCH_JSON]   (default build/bench.json)
+"""
 import sys
 
-path = sys.argv[1] if len(sys.argv) > 1 else "build/bench.json"
-medians = {}
-for b in json.load(open(path))["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        medians[b["run_name"]] = b["real_time"]
-print("| case | vars | plugin ns | floor ns | plugin/floor |")
-print("|---|---|---|---|---|")
-for name in sorted(medians):
-    case, impl, vars_ = name.split("/")
-    if impl != "plugin":
-        continue
-    floor = medians.get(f"{case}/floor/{vars_}")
-    if floor:
-        plugin = medians[name]
-        print(f"| {case[3:]} | {vars_} | {plugin:.0f} | {floor:.0f} | {plugin / floor:.2f} |")
+from bench_results import cases, medians, per_variable
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else "build/bench.json"
+    times = medians(path)
+    print(f"Median time per event, ns ({path}):\n")
+    print("| case | variables | plugin | floor | plugin/floor |")
+    print("|---|---:|---:|---:|---:|")
+    order = {case: i for i, case in enumerate(cases(times))}
+    for case, variables in sorted({(c, v) for c, _, v in times}, key=lambda k: (order[k[0]], k[1])):
+        plugin, floor = times.get((case, "plugin", variables)), times.get((case, "floor", variables))
+        if plugin and floor:
+            print(f"| {case} | {variables} | {plugin:.0f} | {floor:.0f} | {plugin / floor:.2f} |")
+    print("\nTime per variable, ns (from the two largest tables):\n")
+    print("| case | plugin | floor |")
+    print("|---|---:|---:|")
+    for case in cases(times):
+        p, f = (per_variable(times, case, side) for side in ("plugin", "floor"))
+        if p is not None and f is not None:
+            print(f"| {case} | {p:.3f} | {f:.3f} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -12,7 +12,10 @@ declare -A groups=(
   [windows]="cmake ninja-build libfmt-dev libcli11-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
   [memcheck]="valgrind"
   [fuzz]="clang libclang-rt-14-dev"
-  [bench]="libbenchmark-dev"
+  # Google Benchmark for the timings, valgrind's callgrind (and its
+  # client-request header) for the instruction counts, matplotlib for the
+  # picture.
+  [bench]="libbenchmark-dev valgrind python3-matplotlib"
 )
 
 wanted=()
