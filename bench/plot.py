@@ -15,6 +15,7 @@ matplotlib.rcParams["svg.fonttype"] = "none"
 matplotlib.rcParams["svg.hashsalt"] = "zanquil-bench"
 import matplotlib.pyplot as plt  # noqa: E402  (after the backend is chosen)
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from bench_results import cases, context, medians  # noqa: E402
 
 

@@ -6,7 +6,8 @@ usage: ratios.py [BENCH_JSON]   (default build/bench.json)
 """
 import sys
 
-from bench_results import cases, medians, per_variable
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from bench_results import cases, medians, per_variable  # noqa: E402
 
 
 def main():
