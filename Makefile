@@ -18,10 +18,24 @@ demo:
 	cmake --build --preset demo
 	build/bin/zanquil-host play --echo scenarios/demo.match
 
-test: all
+# The three trees build side by side, so that one's last, slow steps overlap
+# the others' work. Then the Linux suites run one after the other while the
+# Windows suite, which mostly waits on Wine, runs beside them; each target's
+# output is kept together.
+test: deps
+	@cmake/install-deps.sh windows
+	$(MAKE) -j3 -O build-default build-sanitize build-windows
+	$(MAKE) -j2 -O suites-linux suite-windows
+
+.PHONY: build-default build-sanitize build-windows suites-linux suite-windows
+build-default build-sanitize build-windows: build-%:
+	cmake --preset $* >/dev/null
+	cmake --build --preset $*
+suites-linux:
 	ctest --preset default -j $(JOBS)
-	$(MAKE) sanitize
-	$(MAKE) windows-test
+	ctest --preset sanitize -j $(JOBS)
+suite-windows:
+	ctest --preset windows -j $(JOBS)
 
 # The shipped Windows module with pluginsdk.dll and zanquil-host.exe,
 # cross-built with mingw-w64 into build/windows/bin/.

@@ -50,16 +50,12 @@ TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
     EXPECT_EQ(hooks[2].event, host::World::kGoalScored);
     EXPECT_EQ(hooks[2].kind, host::HookKind::WithCallerPost);
 
-    plugin->onUnload();
-    plugin.reset();
-    module.deleteMe();
+    module.unload(plugin);
 }
 
 TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     OpenedModule module(world);
-    PluginHandle plugin = module.getPlugin();
-    module.fillHandles(*plugin);
-    plugin->onLoad();
+    PluginHandle plugin = module.load();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_overtime", "1");
 
@@ -93,16 +89,12 @@ TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     EXPECT_EQ(take(false), expected);
     EXPECT_EQ(world.registrations().size(), 12u);
 
-    plugin->onUnload();
-    plugin.reset();
-    module.deleteMe();
+    module.unload(plugin);
 }
 
 TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
     OpenedModule module(world);
-    PluginHandle plugin = module.getPlugin();
-    module.fillHandles(*plugin);
-    plugin->onLoad();
+    PluginHandle plugin = module.load();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_stateinchat", "1");
     fieldsOf(plugin).inOvertime = true;
@@ -195,9 +187,7 @@ TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
     EXPECT_EQ(module.console.use_count(), 3);  // globalCvarManager came first
     EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
     EXPECT_EQ(world.liveWrappers(), 0);
-    plugin->onUnload();
-    plugin.reset();
-    module.deleteMe();
+    module.unload(plugin);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadAndUnload, OnLoadFaults, ::testing::ValuesIn(kOnLoadFaults),

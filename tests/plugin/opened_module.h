@@ -29,6 +29,20 @@ public:
     // What the host does before onLoad.
     void fillHandles(BakkesMod::Plugin::BakkesModPlugin& plugin);
 
+    // getPlugin, the handles filled, onLoad: the host's load, by hand.
+    PluginHandle load() {
+        PluginHandle plugin = getPlugin();
+        fillHandles(*plugin);
+        plugin->onLoad();
+        return plugin;
+    }
+    // onUnload, the test's copy of the handle dropped, deleteMe.
+    void unload(PluginHandle& plugin) {
+        plugin->onUnload();
+        plugin.reset();
+        deleteMe();
+    }
+
     // The hooks' callbacks live in the module: they go first.
     void close();
 

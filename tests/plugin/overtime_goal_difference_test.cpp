@@ -17,9 +17,7 @@ using OvertimeGoalDifference = EmptyHostFixture;
 // set to 3, the announcement says 3 and only a lead of 3 ends a match.
 TEST_F(OvertimeGoalDifference, IsReadByTheAnnouncementAndTheReferee) {
     OpenedModule module(world);
-    PluginHandle plugin = module.getPlugin();
-    module.fillHandles(*plugin);
-    plugin->onLoad();
+    PluginHandle plugin = module.load();
     fieldsOf(plugin).overtimeGoalDifference = 3;
     for (const char* name : {"znq_enable", "znq_stateinchat", "znq_overtime"})
         world.setCvar(name, "1");
@@ -52,7 +50,5 @@ TEST_F(OvertimeGoalDifference, IsReadByTheAnnouncementAndTheReferee) {
     EXPECT_EQ(goal(18, 15),
               (Lines{"console: Ending game after overtime", "game: StartNewGame",
                      "game: team 0 score 18", "game: team 1 score 15", "game: EndGame"}));
-    plugin->onUnload();
-    plugin.reset();
-    module.deleteMe();
+    module.unload(plugin);
 }
