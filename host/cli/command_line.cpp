@@ -11,10 +11,13 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
+#include "exit_status.h"
 #include "program_path.h"
 #include "quoted.h"
 
 namespace host::cli {
+
+using exit_status::kUsageFailed;
 
 namespace {
 

@@ -29,11 +29,8 @@ struct CommandLine {
     ConsoleOptions console;
 };
 
-// Exit status of a command line that does not parse.
-inline constexpr int kUsageFailed = 2;
-
 // What to run, or the exit status when there is nothing to run: --help (0)
-// or a usage error (kUsageFailed), reported on the way.
+// or a usage error (exit_status::kUsageFailed), reported on the way.
 std::variant<CommandLine, int> parseCommandLine(int argc, char** argv);
 
 }  // namespace host::cli

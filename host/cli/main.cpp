@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "exit_status.h"
 #include "play.h"
 #include "stdout_buffer.h"
 #include "validator.h"
@@ -24,7 +25,7 @@ int checkedOutput(int status, const host::StdoutBuffer& output) {
     if (output.error() == 0) return status;
     std::cerr << "zanquil-host: cannot write to standard output: " << std::strerror(output.error())
               << '\n';
-    return kOutputFailed;
+    return host::exit_status::kOutputFailed;
 }
 
 int run(const CommandLine& line) {

@@ -3,11 +3,14 @@
 #include <iostream>
 #include <string>
 
+#include "exit_status.h"
 #include "scenario.h"
 #include "scenario_runner.h"
 #include "world.h"
 
 namespace host::cli {
+
+using namespace host::exit_status;
 
 int play(const PlayOptions& options) {
     host::Scenario scenario;
@@ -19,17 +22,10 @@ int play(const PlayOptions& options) {
     }
 
     host::World world;
-    world.setSink([](const std::string& line) {
-        if (std::cout) std::cout << line << '\n';
-    });
+    world.setSink(host::linesTo(std::cout));
     world.setTracing(options.trace);
     host::ScenarioRunner runner(world, options.module);
-    try {
-        runner.load();
-    } catch (const host::LoadError& e) {
-        std::cerr << "cannot load module " << e.what() << '\n';
-        return kModuleFailed;
-    }
+    if (!runner.loadAtStart(std::cerr)) return kModuleFailed;
     int status = 0;
     try {
         for (const host::Command& command : scenario.commands) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "console_session.h"
+#include "exit_status.h"
 #include "line_editor.h"
 #include "scenario_runner.h"
 #include "world.h"
@@ -17,9 +18,6 @@
 namespace host {
 
 namespace {
-
-constexpr int kModuleFailed = 1;
-constexpr int kLineFailed = 2;
 
 bool isTerminal(int fd) {
 #if defined(_WIN32)
@@ -49,17 +47,10 @@ std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
 
 int runConsole(const ConsoleOptions& options) {
     World world;
-    world.setSink([](const std::string& line) {
-        if (std::cout) std::cout << line << '\n';
-    });
+    world.setSink(linesTo(std::cout));
     world.setTracing(options.trace);
     ScenarioRunner runner(world, options.module);
-    try {
-        runner.load();
-    } catch (const LoadError& e) {
-        std::cerr << "cannot load module " << e.what() << '\n';
-        return kModuleFailed;
-    }
+    if (!runner.loadAtStart(std::cerr)) return exit_status::kModuleFailed;
     const bool terminal = isTerminal(0);
     ConsoleSession session(world, runner, options.echo, std::cerr);
     bool failed = false;
@@ -82,7 +73,7 @@ int runConsole(const ConsoleOptions& options) {
     }
     runner.finish();
     // A person at a terminal sees each failed line; a script has the status.
-    return unreadable || (failed && !terminal) ? kLineFailed : 0;
+    return unreadable || (failed && !terminal) ? exit_status::kScenarioFailed : 0;
 }
 
 }  // namespace host

@@ -15,6 +15,22 @@ void ScenarioRunner::load() {
     plugin_.emplace(world_, modulePath_);
 }
 
+bool ScenarioRunner::loadAtStart(std::ostream& errors) {
+    try {
+        load();
+    } catch (const LoadError& e) {
+        errors << "cannot load module " << e.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+Output::Sink linesTo(std::ostream& out) {
+    return [&out](const std::string& line) {
+        if (out) out << line << '\n';
+    };
+}
+
 void ScenarioRunner::play(const Scenario& scenario, bool echo) {
     for (const Command& c : scenario.commands) run(scenario, c, echo);
 }

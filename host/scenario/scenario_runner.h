@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "plugin_loader.h"
 #include "scenario.h"
@@ -16,6 +17,10 @@ public:
 
     // The host's load sequence; throws LoadError.
     void load();
+    // The load sequence at the start of a run: false, with "cannot load
+    // module FILE: REASON" written to `errors`, when the module cannot be
+    // loaded.
+    bool loadAtStart(std::ostream& errors);
     // Runs every command; throws ScenarioError when one fails, LoadError
     // (with the scenario line) when `load` cannot load the module. With echo, each command is
     // written to the world's output before its effects.
@@ -35,5 +40,8 @@ private:
     std::filesystem::path modulePath_;
     std::optional<LoadedPlugin> plugin_;
 };
+
+// A world's sink writing each line to `out` while it can be written.
+Output::Sink linesTo(std::ostream& out);
 
 }  // namespace host
