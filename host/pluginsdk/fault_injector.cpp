@@ -58,11 +58,12 @@ std::span<const char* const> FaultInjector::operations() {
     return kOperations;
 }
 
+bool FaultInjector::isOperation(std::string_view name) {
+    return std::find(std::begin(kOperations), std::end(kOperations), name) != std::end(kOperations);
+}
+
 void FaultInjector::inject(const std::string& operation, int nth, FaultKind kind) {
-    if (std::find(std::begin(kOperations), std::end(kOperations), operation) ==
-        std::end(kOperations)) {
-        throw HostError(quoted(operation) + " is no host operation");
-    }
+    if (!isOperation(operation)) throw HostError(quoted(operation) + " is no host operation");
     if (nth < 1) throw HostError("a fault is injected at call 1 or later");
     Pending& pending = pending_[operation];
     pending.due.emplace(pending.calls + nth, kind);

@@ -4,6 +4,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "bakkesmod/sdk_api.h"
 
@@ -21,6 +22,7 @@ class SDK_API FaultInjector {
 public:
     // Every host operation a plugin can call, "Class::operation".
     static std::span<const char* const> operations();
+    static bool isOperation(std::string_view name);
 
     // The nth call from now on of the operation throws. HostError when the
     // name is no host operation or nth is below 1.

@@ -82,6 +82,7 @@ public:
     }
     void clearFaults() { faults_.clear(); }
     static std::span<const char* const> operations() { return FaultInjector::operations(); }
+    static bool isOperation(std::string_view name) { return FaultInjector::isOperation(name); }
     // Every host operation starts here: traced, then thrown when a fault is due.
     void enter(const char* operation) {
         output_.trace(operation);

@@ -122,9 +122,8 @@ Command parseCommand(const std::vector<std::string>& words) {
             break;
         case Op::Fail: {
             c.operation = words[1];
-            const auto ops = World::operations();
-            if (std::find(ops.begin(), ops.end(), c.operation) == ops.end()) {
-                const auto nearest = nearestOperations(c.operation, ops);
+            if (!World::isOperation(c.operation)) {
+                const auto nearest = nearestOperations(c.operation, World::operations());
                 p.fail(quoted(c.operation) + " is no host operation" +
                        (nearest.empty() ? "" : "; did you mean " + eitherOf(nearest) + "?"));
             }
