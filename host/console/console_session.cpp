@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "console_forms.h"
 #include "plugin_loader.h"
@@ -13,10 +12,6 @@
 namespace host {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& words) {
-    return fmt::format("{}", fmt::join(words, " "));
-}
 
 // A variable's text as a terminal may show it: control bytes as \xHH.
 std::string printable(std::string_view text) {
@@ -82,7 +77,7 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
     }
     if (words.size() == 2) {
         Command set = *parseLine("set " + name + " " + words[1], number);
-        set.text = joined(words);
+        set.text = joinWords(words);
         runner_.run(scenario_, set, echo_);
         return;
     }
@@ -100,7 +95,7 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
 }
 
 void ConsoleSession::echo(const std::vector<std::string>& words) {
-    if (echo_) world_.emit(echoLine(joined(words)));
+    if (echo_) world_.emit(echoLine(joinWords(words)));
 }
 
 }  // namespace host

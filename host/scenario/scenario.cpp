@@ -99,9 +99,7 @@ Command parseCommand(const std::vector<std::string>& words) {
             c.variable = words[1];
             const std::string type = p.oneOf(2, kSequenceTypes);
             if (type == "string") {
-                std::string text = words[3];
-                for (std::size_t i = 4; i < words.size(); ++i) text += " " + words[i];
-                c.sequenceValue = text;
+                c.sequenceValue = joinWords(std::span(words).subspan(3));
             } else if (args != 3) {
                 p.fail("wrong number of arguments");
             } else if (type == "bool") {
@@ -158,13 +156,18 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+std::string joinWords(std::span<const std::string> words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : " ") + words[i];
+    return text;
+}
+
 std::optional<Command> parseLine(const std::string& line, int number) {
     const auto words = splitWords(line);
     if (words.empty()) return std::nullopt;
     Command c = parseCommand(words);
     c.line = number;
-    c.text = words[0];
-    for (std::size_t i = 1; i < words.size(); ++i) c.text += " " + words[i];
+    c.text = joinWords(words);
     return c;
 }
 

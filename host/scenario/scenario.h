@@ -87,6 +87,8 @@ inline constexpr const char* kPresenceWords[] = {"on", "off"};
 
 // The words of a line: blank-separated, '#' to the end a comment.
 std::vector<std::string> splitWords(const std::string& line);
+// The words one blank apart, as a command is echoed.
+std::string joinWords(std::span<const std::string> words);
 
 // A line that does not parse; what() is the message without its place.
 struct LineError : std::invalid_argument {
