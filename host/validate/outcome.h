@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+namespace host::validate {
+
+// How one check of a validate run came out. Only the validator decides it:
+// a check's child process can tell a result, never an outcome of its own.
+enum class Outcome {
+    passed,
+    failed,    // the check ran and its promise does not hold
+    crashed,   // a signal, an exception, or an end without a result
+    timedOut,  // killed for running past its time limit
+    skipped,   // left out by the person running validate
+};
+
+// The outcome as reports spell it: "passed", "failed", "crashed", "timed
+// out", "skipped".
+constexpr std::string_view outcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::passed: return "passed";
+        case Outcome::failed: return "failed";
+        case Outcome::crashed: return "crashed";
+        case Outcome::timedOut: return "timed out";
+        case Outcome::skipped: return "skipped";
+    }
+    return "crashed";
+}
+
+// A counted failure: everything but passed and skipped.
+constexpr bool isFailure(Outcome outcome) {
+    return outcome != Outcome::passed && outcome != Outcome::skipped;
+}
+
+}  // namespace host::validate
