@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "check.h"
+#include "outcome.h"
+
+namespace host::validate {
+
+// One check as a validate run saw it: what the lines and the reports are
+// written from.
+struct CheckRun {
+    const Check* check = nullptr;
+    Outcome outcome = Outcome::crashed;
+    std::string detail;
+    double seconds = 0;
+    // What the check's processes wrote, as captured: never read for a result.
+    std::string output;
+    std::string errors;
+};
+
+}  // namespace host::validate
