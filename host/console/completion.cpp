@@ -46,7 +46,10 @@ std::vector<std::string> argumentWords(const Typed& t, std::size_t index,
     std::vector<std::string> pool;
     const std::string_view command = t[0];
     if (command == "help") {
-        if (index == 1) addCommandWords(pool);
+        if (index == 1) {
+            addCommandWords(pool);
+            pool.insert(pool.end(), words.consoleVariables.begin(), words.consoleVariables.end());
+        }
         return pool;
     }
     const CommandSyntax* syntax = findCommand(command);
@@ -112,6 +115,25 @@ Completion complete(std::string_view lineSoFar, const CompletionWords& words) {
     if (sharedLength > typedLength)
         return {first.substr(typedLength, sharedLength - typedLength), {}};
     return {"", std::move(fitting)};
+}
+
+std::vector<std::string> inColumns(const std::vector<std::string>& words, std::size_t width) {
+    if (words.empty()) return {};
+    std::size_t longest = 0;
+    for (const std::string& w : words) longest = std::max(longest, w.size());
+    constexpr std::size_t kGap = 2;
+    const std::size_t step = longest + kGap;
+    // The last column needs no gap, and a line that fills the width would
+    // leave some terminals' cursor past the edge: one column is kept free.
+    const std::size_t columns = std::max<std::size_t>(1, (width + kGap - 1) / step);
+    const std::size_t rows = (words.size() + columns - 1) / columns;
+    std::vector<std::string> lines(rows);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string& line = lines[i % rows];
+        line.resize((i / rows) * step, ' ');
+        line += words[i];
+    }
+    return lines;
 }
 
 }  // namespace host

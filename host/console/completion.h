@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,10 @@ struct Completion {
     std::vector<std::string> listed;
 };
 Completion complete(std::string_view lineSoFar, const CompletionWords& words);
+
+// Listed words as lines for a terminal `width` columns wide: in columns as
+// wide as the longest word, two blanks apart, filled down and then across,
+// as many as fit (at least one); no line ends in blanks.
+std::vector<std::string> inColumns(const std::vector<std::string>& words, std::size_t width);
 
 }  // namespace host

@@ -58,12 +58,17 @@ int runConsole(const ConsoleOptions& options) {
     try {
         const std::unique_ptr<LineInput> input = inputFor(world, terminal);
         int number = 0;
-        while (const auto line = input->next()) {
-            const ConsoleSession::Step step = session.handle(*line, ++number);
-            // Each line's effects are shown before the next is read.
+        for (;;) {
+            // Everything the world wrote (the load's lines at the start, each
+            // line's effects after) is out before the console waits for input,
+            // at a terminal and to a script alike.
             std::cout.flush();
             // Output that is lost ends the console: nothing after it could be read.
-            if (!std::cout || step == ConsoleSession::Step::Quit) break;
+            if (!std::cout) break;
+            const auto line = input->next();
+            if (!line) break;
+            const ConsoleSession::Step step = session.handle(*line, ++number);
+            if (step == ConsoleSession::Step::Quit) break;
             failed = failed || step == ConsoleSession::Step::Failed;
         }
     } catch (const ScenarioError& e) {

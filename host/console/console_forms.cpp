@@ -13,7 +13,8 @@ namespace {
 constexpr ConsoleForm kForms[] = {
     {nullptr, "NAME VALUE", "set the console variable NAME, as set NAME VALUE does"},
     {nullptr, "NAME", "show the console variable NAME: its value and description"},
-    {"help", "help [COMMAND]", "list the commands, or show one command's usage"},
+    {"help", "help [COMMAND|NAME]",
+     "list the commands, or show one command's usage or one console variable"},
     {"quit", "quit", "unload the module and leave, as the end of input does"},
 };
 

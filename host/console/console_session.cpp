@@ -60,11 +60,18 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
 }
 
 void ConsoleSession::help(const std::vector<std::string>& words) {
-    if (words.size() > 2) throw LineError("wrong number of arguments (usage: help [COMMAND])");
+    if (words.size() > 2) throw LineError("wrong number of arguments (usage: help [COMMAND|NAME])");
     const std::vector<std::string> lines = words.size() == 1 ? helpLines() : helpLines(words[1]);
-    if (lines.empty())
+    if (lines.empty()) {
+        // A console variable's help is what its bare name shows.
+        if (world_.findCvar(words[1])) {
+            echo(words);
+            showVariable(words[1]);
+            return;
+        }
         throw LineError("unknown command " + host::quoted(words[1]) +
                         "; 'help' lists the commands");
+    }
     echo(words);
     for (const std::string& l : lines) world_.emit(l);
 }
@@ -82,6 +89,10 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
         return;
     }
     echo(words);
+    showVariable(name);
+}
+
+void ConsoleSession::showVariable(const std::string& name) {
     const std::string& text = world_.findCvar(name)->value;
     const std::string value = text.empty() ? "''" : printable(text);
     // The latest registration of the name gives its description.

@@ -24,6 +24,8 @@ public:
 private:
     void help(const std::vector<std::string>& words);
     void consoleVariable(const std::vector<std::string>& words, int number);
+    // Its value and description, as the bare NAME form shows them.
+    void showVariable(const std::string& name);
     void echo(const std::vector<std::string>& words);
 
     World& world_;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include <histedit.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "scenario.h"
 
@@ -79,6 +81,13 @@ private:
         return *static_cast<LineEditor*>(self);
     }
 
+    // Asked at each listing, so a resized terminal gets lines that fit.
+    static std::size_t terminalWidth() {
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+        return 80;
+    }
+
     static char* prompt(EditLine*) { return const_cast<char*>(kPrompt); }
 
     static unsigned char complete(EditLine* e, int) {
@@ -88,9 +97,9 @@ private:
         if (!step.insert.empty())
             return el_insertstr(e, step.insert.c_str()) == 0 ? CC_REFRESH : CC_ERROR;
         if (step.listed.empty()) return CC_REFRESH_BEEP;
-        std::string list;
-        for (const std::string& word : step.listed) list += (list.empty() ? "\n" : "  ") + word;
-        std::fputs((list + "\n").c_str(), stdout);
+        std::string list = "\n";
+        for (const std::string& line : inColumns(step.listed, terminalWidth())) list += line + "\n";
+        std::fputs(list.c_str(), stdout);
         return CC_REDISPLAY;
     }
 

@@ -54,6 +54,15 @@ std::optional<std::size_t> distanceWithin(std::string_view a, std::string_view b
 
 std::vector<std::string> nearestOperations(std::string_view name,
                                            std::span<const char* const> operations) {
+    // A name cut short meant one of the operations it starts.
+    std::vector<std::string> started;
+    for (const char* candidate : operations) {
+        const std::string_view whole(candidate);
+        if (whole.size() > name.size() && sameIgnoringCase(whole.substr(0, name.size()), name))
+            started.emplace_back(candidate);
+    }
+    if (!started.empty()) return started;
+
     const Parts wanted = partsOf(name);
     std::vector<std::string> nearest;
     std::size_t best = 0;

@@ -56,8 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fail Server", {"ServerWrapper::GetBall", "ServerWrapper::GetTeams"}},
         Case{"fail ServerWrapper::GetT", {"ServerWrapper::GetTeams"}},
         Case{"fail ServerWrapper::GetTeams ", {}}, Case{"help g", {"game", "goal"}},
-        Case{"help q", {"quit"}}, Case{"help goal ", {}}, Case{"znq_enable ", {}},
-        Case{"goal ", {}}, Case{"bogus ", {}}, Case{"# game", {}}, Case{"game # o", {}}));
+        Case{"help q", {"quit"}}, Case{"help goal ", {}},
+        Case{"help znq_o", {"znq_overtime", "znq_overtime_resetongoal"}},
+        Case{"help s", {"score", "seqvar", "server", "set", "spawn", "start", "status"}},
+        Case{"znq_enable ", {}}, Case{"goal ", {}}, Case{"bogus ", {}}, Case{"# game", {}},
+        Case{"game # o", {}}));
 
 TEST(Completion, OffersEveryCommandOfTheLanguageAndTheConsolesOwn) {
     const Words all = host::completionCandidates("", kWorld);
@@ -117,3 +120,45 @@ INSTANTIATE_TEST_SUITE_P(Tab, CompletionStep,
                              Step{"game ", "", {"local", "menu", "online"}},
                              // Nothing fits: nothing happens.
                              Step{"bogus ", "", {}}, Step{"goal ", "", {}}));
+
+namespace {
+
+struct Layout {
+    Words words;
+    std::size_t width;
+    Words lines;
+};
+
+std::ostream& operator<<(std::ostream& os, const Layout& l) {
+    return os << l.words.size() << " words at width " << l.width;
+}
+
+class CompletionColumns : public ::testing::TestWithParam<Layout> {};
+
+const Words kSeven{"score", "seqvar", "server", "set", "spawn", "start", "status"};
+
+}  // namespace
+
+TEST_P(CompletionColumns, FitTheTerminalFilledDownThenAcross) {
+    EXPECT_EQ(host::inColumns(GetParam().words, GetParam().width), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tab, CompletionColumns,
+    ::testing::Values(
+        // All on one line when they fit, each column as wide as the longest word.
+        Layout{kSeven, 80, {"score   seqvar  server  set     spawn   start   status"}},
+        Layout{{"znq_overtime", "znq_overtime_resetongoal"},
+               200,
+               {"znq_overtime              znq_overtime_resetongoal"}},
+        // Down the first column, then the next; the last line may be short.
+        Layout{kSeven, 40, {"score   server  spawn   status", "seqvar  set     start"}},
+        Layout{kSeven, 20, {"score   spawn", "seqvar  start", "server  status", "set"}},
+        // A line as wide as the terminal is not made: one column fewer.
+        Layout{kSeven, 54, {"score   server  spawn   status", "seqvar  set     start"}},
+        Layout{kSeven, 55, {"score   seqvar  server  set     spawn   start   status"}},
+        // One column however narrow; a word wider than the terminal stands alone.
+        Layout{{"ServerWrapper::GetTeams", "ServerWrapper::GetBall"},
+               10,
+               {"ServerWrapper::GetTeams", "ServerWrapper::GetBall"}},
+        Layout{{}, 80, {}}));

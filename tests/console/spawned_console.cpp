@@ -30,7 +30,8 @@ void closeIfOpen(int& fd) {
 
 }  // namespace
 
-SpawnedConsole::SpawnedConsole(Through through, const std::vector<std::string>& arguments) {
+SpawnedConsole::SpawnedConsole(Through through, const std::vector<std::string>& arguments,
+                               unsigned short columns) {
     // A console that has ended makes typing fail instead of killing the test.
     signal(SIGPIPE, SIG_IGN);
     if (through == Through::Pipes) {
@@ -51,10 +52,9 @@ SpawnedConsole::SpawnedConsole(Through through, const std::vector<std::string>& 
         input_ = in[1];
         output_ = out[0];
     } else {
-        // Wide enough that no line the tests type wraps.
         winsize size{};
         size.ws_row = 40;
-        size.ws_col = 200;
+        size.ws_col = columns;
         int out[2] = {-1, -1};
         if (through == Through::TerminalInput && pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");

@@ -17,7 +17,10 @@ public:
         Pipes,          // neither on a terminal
     };
 
-    SpawnedConsole(Through through, const std::vector<std::string>& arguments);
+    // A terminal is `columns` wide; the default is wide enough that no line
+    // the tests type wraps.
+    SpawnedConsole(Through through, const std::vector<std::string>& arguments,
+                   unsigned short columns = 200);
     SpawnedConsole(const SpawnedConsole&) = delete;
     SpawnedConsole& operator=(const SpawnedConsole&) = delete;
     ~SpawnedConsole();

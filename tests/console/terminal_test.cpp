@@ -64,7 +64,7 @@ TEST(ConsoleAtATerminal, TabListsTheWordsThatFitAndTheArrowsRecallLines) {
     session.type("znq_o\t");
     ASSERT_SHOWS(session, "vertime");
     session.type("\t");
-    ASSERT_SHOWS(session, "znq_overtime  znq_overtime_resetongoal");
+    ASSERT_SHOWS(session, "znq_overtime              znq_overtime_resetongoal");
     session.type("\r");
     ASSERT_SHOWS(session, "znq_overtime = 0 (Enable overtime)");
     // Up recalls the line.
@@ -74,6 +74,39 @@ TEST(ConsoleAtATerminal, TabListsTheWordsThatFitAndTheArrowsRecallLines) {
     session.type("help go\t\r");
     ASSERT_SHOWS(session, "usage: goal 0|1");
     session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
+// A list of words comes in columns that fit the terminal, filled down and
+// then across, instead of one line the terminal wraps inside words.
+TEST(ConsoleAtATerminal, TabListsTheWordsInColumnsThatFit) {
+    SpawnedConsole session(SpawnedConsole::Through::Terminal, console(), 40);
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("s\t");
+    ASSERT_SHOWS(session, "\r\nscore   server  spawn   status\r\nseqvar  set     start\r\n");
+    // The line typed so far is drawn again under the list.
+    ASSERT_SHOWS(session, "zanquil> s");
+    session.type("tatus\r");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
+// Everything the load wrote is shown before the console waits for the first
+// line, at a terminal and to a script that waits for output before writing.
+TEST(ConsoleAtATerminal, ShowsTheLoadBeforeTheFirstLineIsTyped) {
+    SpawnedConsole session(SpawnedConsole::Through::Terminal, console({"--trace"}));
+    ASSERT_SHOWS(session, "trace: GameWrapper::HookEventWithCallerPost\r\nzanquil> ");
+    session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
+TEST(ConsoleThroughPipes, ShowsTheLoadBeforeTheFirstLineArrives) {
+    SpawnedConsole session(SpawnedConsole::Through::Pipes, console({"--trace"}));
+    ASSERT_SHOWS(session, "trace: GameWrapper::HookEventWithCallerPost\n");
+    session.type("status\n");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    session.closeInput();
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
 }
 

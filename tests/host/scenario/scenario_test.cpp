@@ -212,9 +212,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Equally close: all of them.
         Mistyped{"ArrayWrapper::IsNull", "ActorWrapper::IsNull or SequenceObjectWrapper::IsNull"},
         Mistyped{"IsNull", "ActorWrapper::IsNull or SequenceObjectWrapper::IsNull"},
+        // Cut short: every operation it starts, case aside.
+        Mistyped{"Ser",
+                 "ServerWrapper::GetBall, ServerWrapper::GetTeams, ServerWrapper::EndGame, "
+                 "ServerWrapper::StartOvertime or ServerWrapper::StartNewGame"},
+        Mistyped{"ServerWrapper::",
+                 "ServerWrapper::GetBall, ServerWrapper::GetTeams, "
+                 "ServerWrapper::EndGame, ServerWrapper::StartOvertime or "
+                 "ServerWrapper::StartNewGame"},
+        Mistyped{"serverwrapper::start",
+                 "ServerWrapper::StartOvertime or ServerWrapper::StartNewGame"},
+        Mistyped{"GameWrapper::HookEvent",
+                 "GameWrapper::HookEventPost or GameWrapper::HookEventWithCallerPost"},
         // Nothing close: no guess.
-        Mistyped{"GameWrapper::Nothing", ""}, Mistyped{"X", ""}, Mistyped{"ServerWrapper::", ""},
-        Mistyped{"TeamWrapper::Score", ""}, Mistyped{std::string((1 << 20) - 8, 'A'), ""}));
+        Mistyped{"GameWrapper::Nothing", ""}, Mistyped{"X", ""}, Mistyped{"TeamWrapper::Score", ""},
+        Mistyped{std::string((1 << 20) - 8, 'A'), ""}));
 
 TEST(Scenario, CloseNamesAreListedAsEitherOr) {
     EXPECT_EQ(host::eitherOf({"A"}), "A");
