@@ -38,11 +38,13 @@ suite-windows:
 	ctest --preset windows -j $(JOBS)
 
 # The shipped Windows module with pluginsdk.dll and zanquil-host.exe,
-# cross-built with mingw-w64 into build/windows/bin/.
+# cross-built with mingw-w64 into build/windows/bin/, and the Wine prefix
+# that build/windows/wine-run runs them in, ready to use.
 windows:
 	@cmake/install-deps.sh windows
 	cmake --preset windows
 	cmake --build --preset windows
+	build/windows/wine-run --prepare
 
 # The Windows files under Wine: their exports and imports, the version
 # resource, and the golden suite through zanquil-host.exe and the DLL.

@@ -29,26 +29,5 @@ foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
 endforeach()
 
-# Tests run the programs under Wine, in a prefix of the build tree's own,
-# with Wine's debug chatter off and without the prompts for its browser and
-# .NET add-ons. The user's home stays untouched: the menu builder, which
-# writes menus and file associations there, is off, and the home, XDG and
-# temporary folders Wine sees lie in the prefix. ZANQUIL_WINE_ENV is that
-# environment, for the tests' other Wine tools; its paths all lie in
-# ZANQUIL_WINE_PREFIX.
-if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(ZANQUIL_WINE NAMES wine wine64)
-  if(ZANQUIL_WINE)
-    set(ZANQUIL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
-    set(ZANQUIL_WINE_ENV
-        WINEPREFIX=${ZANQUIL_WINE_PREFIX}
-        HOME=${ZANQUIL_WINE_PREFIX}/home
-        XDG_CONFIG_HOME=${ZANQUIL_WINE_PREFIX}/home/.config
-        XDG_DATA_HOME=${ZANQUIL_WINE_PREFIX}/home/.local/share
-        XDG_CACHE_HOME=${ZANQUIL_WINE_PREFIX}/home/.cache
-        TMPDIR=${ZANQUIL_WINE_PREFIX}/tmp
-        WINEDEBUG=-all
-        WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=)
-    set(CMAKE_CROSSCOMPILING_EMULATOR env ${ZANQUIL_WINE_ENV} ${ZANQUIL_WINE})
-  endif()
-endif()
+# Programs it builds run under Wine through the build tree's launcher,
+# wine-run (cmake/WineRun.cmake).
