@@ -1,5 +1,5 @@
-# cmake -DHOST=zanquil-host -DREADME=README.md -P readme_checks.cmake: the
-# README's table of the validator's checks says what `validate --list` says,
+# cmake -DHOST=zanquil-host -DPAGE=docs/validate.md -P checks_table.cmake: the
+# page's table of the validator's checks says what `validate --list` says,
 # row for row.
 execute_process(COMMAND ${HOST} validate --list OUTPUT_VARIABLE listed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -7,7 +7,7 @@ if(NOT status EQUAL 0)
 endif()
 string(STRIP "${listed}" listed)
 
-file(STRINGS ${README} lines)
+file(STRINGS ${PAGE} lines)
 set(table "")
 set(inside FALSE)
 foreach(line IN LISTS lines)
@@ -22,6 +22,6 @@ endforeach()
 string(STRIP "${table}" table)
 
 if(NOT table STREQUAL listed)
-  message(FATAL_ERROR "the README's table of checks differs from validate --list:\n"
-                      "--- README\n${table}\n--- validate --list\n${listed}")
+  message(FATAL_ERROR "the table of checks in ${PAGE} differs from validate --list:\n"
+                      "--- ${PAGE}\n${table}\n--- validate --list\n${listed}")
 endif()
