@@ -22,6 +22,10 @@ add_test(NAME windows.validate.as_the_docs_show
          COMMAND env ${wine_run_typed} ${bin_typed}/zanquil-host.exe validate
                  --module ${bin_typed}/ZanquilPlugin.dll --load-time-limit 10000
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+# Not beside the hanging module's run, whose half-second limits its many
+# check processes would crowd.
+set_tests_properties(windows.validate.as_the_docs_show windows.validate.hanging_module PROPERTIES
+  RESOURCE_LOCK wine_validate)
 set_tests_properties(windows.validate.as_the_docs_show PROPERTIES
   LABELS windows
   TIMEOUT 300
