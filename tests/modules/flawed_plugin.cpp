@@ -21,17 +21,6 @@
 #include "profile.h"
 #include "world.h"
 
-namespace BakkesMod::Plugin {
-BakkesModPlugin::BakkesModPlugin() = default;
-BakkesModPlugin::BakkesModPlugin(const BakkesModPlugin&) = default;
-BakkesModPlugin::BakkesModPlugin(BakkesModPlugin&&) noexcept = default;
-BakkesModPlugin& BakkesModPlugin::operator=(const BakkesModPlugin&) = default;
-BakkesModPlugin& BakkesModPlugin::operator=(BakkesModPlugin&&) noexcept = default;
-BakkesModPlugin::~BakkesModPlugin() = default;
-void BakkesModPlugin::onLoad() {}
-void BakkesModPlugin::onUnload() {}
-}  // namespace BakkesMod::Plugin
-
 namespace {
 
 using host::World;
