@@ -9,6 +9,7 @@
 #include "check.h"
 #include "manual_plugin.h"
 #include "plugin_loader.h"
+#include "profile.h"
 #include "version_resource.h"
 #include "world.h"
 
@@ -37,7 +38,7 @@ CheckResult checkRecord(const Options& options) {
 CheckResult checkLoadTime(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     {
-        World world;
+        World world{zanquil::kMarker};
         LoadedPlugin plugin(world, options.module);
         plugin.unload();
     }

@@ -37,7 +37,7 @@ std::string describe(const std::vector<HookInfo>& hooks) {
 }  // namespace
 
 CheckResult checkCvars(const Options& options) {
-    World world;
+    World world{zanquil::kMarker};
     LoadedPlugin plugin(world, options.module);
     const std::vector<CvarRegistration>& got = world.registrations();
     const std::vector<CvarRegistration> want = zanquil::cvars();
@@ -63,7 +63,7 @@ CheckResult checkCvars(const Options& options) {
 }
 
 CheckResult checkHooks(const Options& options) {
-    World world;
+    World world{zanquil::kMarker};
     LoadedPlugin plugin(world, options.module);
     const std::vector<HookInfo> got = world.hooks();
     std::vector<HookInfo> want;
@@ -81,7 +81,7 @@ CheckResult checkHooks(const Options& options) {
 }
 
 CheckResult checkUnload(const Options& options) {
-    World world;
+    World world{zanquil::kMarker};
     int handlerRuns = 0;
     world.setHookObserver([&](const HookRun& run) {
         if (!run.ended) ++handlerRuns;

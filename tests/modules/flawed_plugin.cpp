@@ -58,7 +58,7 @@ public:
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
-        for (const host::CvarRegistration& r : host::validate::zanquil::cvars()) {
+        for (const host::CvarRegistration& r : host::zanquil::cvars()) {
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }

@@ -123,18 +123,11 @@ INSTANTIATE_TEST_SUITE_P(OvertimeOn, WorkedTable, ::testing::ValuesIn(kOvertimeO
 
 namespace {
 
-const Calls kScores = {"ServerWrapper::GetTeams", "ArrayWrapper::Count", "ArrayWrapper::Get",
-                       "TeamWrapper::GetScore",   "ArrayWrapper::Get",   "TeamWrapper::GetScore"};
-const Calls kSettings = {"CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue",
-                         "CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
-const Calls kEndCalls = {"CVarManagerWrapper::log", "ServerWrapper::EndGame"};
-const Calls kStart = {"CVarManagerWrapper::log", "GameWrapper::LogToChatbox",
-                      "CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
-const Calls kOvertimeEnd = {
-    "CVarManagerWrapper::log", "ServerWrapper::StartNewGame", "ServerWrapper::GetTeams",
-    "ArrayWrapper::Count",     "ServerWrapper::GetTeams",     "ArrayWrapper::Get",
-    "TeamWrapper::SetScore",   "ServerWrapper::GetTeams",     "ArrayWrapper::Get",
-    "TeamWrapper::SetScore",   "ServerWrapper::EndGame"};
+using referee::kOvertimeEnd;
+using referee::kScores;
+using referee::kSettings;
+const Calls& kEndCalls = referee::kRegularEnd;
+const Calls& kStart = referee::kOvertimeStart;
 
 using Referee = HostFixture;
 
@@ -158,8 +151,8 @@ TEST_F(Referee, TheRegularEndLogsThenEndsTheGame) {
 
 TEST_F(Referee, TheOvertimeStartReadsTheResetFlagOnlyThen) {
     play("set znq_enable 1\nset znq_overtime 1\nset znq_overtime_resetongoal 1\nscore 15 15");
-    EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kStart +
-                                   Calls{"ServerWrapper::StartOvertime"});
+    EXPECT_EQ(calls("notify"),
+              gate::kAll + kServer + kScores + kSettings + kStart + referee::kStartOvertime);
     play("start\nset znq_overtime_resetongoal 0\nscore 15 15");
     EXPECT_EQ(calls("notify"), gate::kAll + kServer + kScores + kSettings + kStart);
     EXPECT_EQ(world.gameState().phase(),
@@ -243,8 +236,7 @@ TEST_F(Referee, WithFewerThanTwoTeamsBothScoresCountAsZero) {
         play(std::string("start\nset znq_enable 1\nset znq_overtime 0\n") + teams);
         take();
         EXPECT_EQ(calls("score 15 0\nnotify"),
-                  (gate::kAll + kServer + Calls{"ServerWrapper::GetTeams", "ArrayWrapper::Count"} +
-                   kSettings));
+                  (gate::kAll + kServer + referee::kTeams + kSettings));
         EXPECT_EQ(effects("score 30 30\nnotify"), kPlayOn);
         EXPECT_EQ(effects("set znq_overtime 1\nset znq_scoretowin 1\nscore 1 1\nnotify"), kPlayOn);
         play("teams 2\nset znq_scoretowin 15");
@@ -260,9 +252,7 @@ TEST_F(Referee, WithFewerThanTwoTeamsAfterTheNewGameTheScoresAreNotRestored) {
         if (line == "game: StartNewGame") world.gameState().setTeamCount(1);
     });
     EXPECT_EQ(calls("notify"),
-              (gate::kAll + kServer + kScores + kSettings +
-               Calls{"CVarManagerWrapper::log", "ServerWrapper::StartNewGame",
-                     "ServerWrapper::GetTeams", "ArrayWrapper::Count", "ServerWrapper::EndGame"}));
+              (gate::kAll + kServer + kScores + kSettings + referee::kNewGame + referee::kEndGame));
     EXPECT_EQ(world.gameState().score(0), 0);
     EXPECT_EQ(world.gameState().score(1), 0);
     EXPECT_EQ(world.gameState().phase(), host::Phase::Ended);

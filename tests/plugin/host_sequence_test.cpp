@@ -14,7 +14,7 @@
 #include "world.h"
 
 TEST(HostSequence, LoadFailingInOnLoadLeavesNothingBehind) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.injectFault("GameWrapper::HookEventPost", 2);
     try {
         host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
@@ -58,7 +58,7 @@ class HostStop : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(HostStop, ReleasesTheConsoleInItsOrder) {
     const Stop& s = GetParam();
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     const auto teardown = plugin.teardown();
     (plugin.*s.stop)();
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(HostSequence, HostStop, ::testing::ValuesIn(kStops),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const Stop& stop = kStops[round % 2];  // with deleteMe, without, with
@@ -87,7 +87,7 @@ TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
 }
 
 TEST(HostSequence, UnloadTwiceUnloadsOnce) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     plugin.unload();
     plugin.unload();
@@ -128,7 +128,7 @@ TEST(HostSequence, OnUnloadRemovesTheHooksInTheOrderTheyWereRegistered) {
     };
     for (int nth = 1; nth <= 3; ++nth) {
         SCOPED_TRACE(nth);
-        host::World world;
+        host::World world{host::zanquil::kMarker};
         host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
         const auto teardown = plugin.teardown();
         world.injectFault("GameWrapper::UnhookEventPost", nth);

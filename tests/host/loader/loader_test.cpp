@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_P(CutModule, IsRefusedNamingTheFileAndWhatItLacks) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     try {
         host::LoadedPlugin plugin(world, cut);
         ADD_FAILURE() << "loaded";
@@ -161,7 +161,7 @@ TEST(Loader, ReadRecordChecksAnOpenLibrary) {
 }
 
 TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     EXPECT_TRUE(plugin.loaded());
     EXPECT_EQ(world.registrations().size(), 6u);
@@ -186,7 +186,7 @@ TEST(Loader, OpensTheNamedFileEvenWhenItIsABareName) {
     } restore;
     fs::current_path(folder.path());
 
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     try {
         host::LoadedPlugin plugin(world, name);
         ADD_FAILURE() << "loaded a module other than the named file";
