@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "transcript.h"
 
@@ -116,10 +117,8 @@ TEST_P(WorkedTable, GivesTheWorkedOutcome) {
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OvertimeOff, WorkedTable, ::testing::ValuesIn(kOvertimeOff),
-                         [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(OvertimeOn, WorkedTable, ::testing::ValuesIn(kOvertimeOn),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OvertimeOff, WorkedTable, ::testing::ValuesIn(kOvertimeOff), caseName);
+INSTANTIATE_TEST_SUITE_P(OvertimeOn, WorkedTable, ::testing::ValuesIn(kOvertimeOn), caseName);
 
 namespace {
 
@@ -354,8 +353,7 @@ TEST_P(SettingChangedDuringTheMatch, TakesEffectAtTheNextGoal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Referee, SettingChangedDuringTheMatch,
-                         ::testing::ValuesIn(kSettingChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(kSettingChanges), caseName);
 
 // --- flag writes and server calls, in order: a fault in the server call
 // shows whether the flag was set before it
@@ -408,5 +406,4 @@ TEST_P(RefereeFlagOrder, IsShownByAFaultInTheServerCall) {
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Referee, RefereeFlagOrder, ::testing::ValuesIn(kFlagOrders),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Referee, RefereeFlagOrder, ::testing::ValuesIn(kFlagOrders), caseName);

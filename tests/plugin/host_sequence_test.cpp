@@ -9,21 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "plugin_loader.h"
+#include "thrown_message.h"
 #include "world.h"
 
 TEST(HostSequence, LoadFailingInOnLoadLeavesNothingBehind) {
     host::World world{host::zanquil::kMarker};
     world.injectFault("GameWrapper::HookEventPost", 2);
-    try {
-        host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
-        ADD_FAILURE() << "the load went through";
-    } catch (const host::LoadError& e) {
-        EXPECT_TRUE(std::string(e.what()).ends_with(
-            ": onLoad failed: injected fault in GameWrapper::HookEventPost"))
-            << e.what();
-    }
+    const std::string message = thrownMessage<host::LoadError>(
+        [&] { host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH); });
+    EXPECT_TRUE(message.ends_with(": onLoad failed: injected fault in GameWrapper::HookEventPost"))
+        << message;
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.liveWrappers(), 0);
 }
@@ -68,8 +66,7 @@ TEST_P(HostStop, ReleasesTheConsoleInItsOrder) {
     EXPECT_TRUE(teardown->hooksLeftAtStop.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HostSequence, HostStop, ::testing::ValuesIn(kStops),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostSequence, HostStop, ::testing::ValuesIn(kStops), caseName);
 
 TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
     host::World world{host::zanquil::kMarker};

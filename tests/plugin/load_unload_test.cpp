@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "opened_module.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -176,12 +178,8 @@ TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
     PluginHandle plugin = module.getPlugin();
     module.fillHandles(*plugin);
     world.injectFault(f.operation, f.nth);
-    try {
-        plugin->onLoad();
-        ADD_FAILURE() << "onLoad caught the fault";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "injected fault in " + std::string(f.operation));
-    }
+    EXPECT_EQ(thrownMessage<std::runtime_error>([&] { plugin->onLoad(); }),
+              "injected fault in " + std::string(f.operation));
     EXPECT_EQ(world.registrations().size(), f.registered);
     EXPECT_EQ(world.hooks().size(), f.hooked);
     EXPECT_EQ(module.console.use_count(), 3);  // globalCvarManager came first
@@ -190,5 +188,4 @@ TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
     module.unload(plugin);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoadAndUnload, OnLoadFaults, ::testing::ValuesIn(kOnLoadFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoadAndUnload, OnLoadFaults, ::testing::ValuesIn(kOnLoadFaults), caseName);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_P(MatchStartAnnouncement, SendsTheAnnouncedLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartAnnouncement, ::testing::ValuesIn(kAnnouncements),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 using MatchStart = HostFixture;
 
@@ -227,8 +228,7 @@ TEST_P(MatchStartFaults, PassOutKeepingWhatWasDone) {
     EXPECT_EQ(effects(f.then), f.thenEffects);
 }
 
-INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartFaults, ::testing::ValuesIn(kStartFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartFaults, ::testing::ValuesIn(kStartFaults), caseName);
 
 TEST_F(MatchStart, AFaultInReadingASettingSendsNothingMore) {
     play("set znq_enable 1\nset znq_stateinchat 1");
