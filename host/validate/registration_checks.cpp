@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "check.h"
-#include "manual_plugin.h"
+#include "opened_module.h"
 #include "plugin_loader.h"
 #include "profile.h"
 #include "world.h"
@@ -86,8 +86,8 @@ CheckResult checkUnload(const Options& options) {
     world.setHookObserver([&](const HookRun& run) {
         if (!run.ended) ++handlerRuns;
     });
-    ManualPlugin module(options.module);
-    ManualPlugin::Handle* handle = module.getPlugin();
+    OpenedModule module(options.module);
+    OpenedModule::Handle* handle = module.getPlugin();
     if (!handle || !*handle) return fail("getPlugin gave no plugin object");
     BakkesMod::Plugin::BakkesModPlugin& plugin = **handle;
     plugin.cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());

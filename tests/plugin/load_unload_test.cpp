@@ -12,7 +12,7 @@
 
 #include "case_name.h"
 #include "host_fixture.h"
-#include "opened_module.h"
+#include "module_by_hand.h"
 #include "thrown_message.h"
 
 namespace {
@@ -22,7 +22,7 @@ using LoadAndUnload = EmptyHostFixture;
 }  // namespace
 
 TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.getPlugin();
     module.fillHandles(*plugin);
     ASSERT_EQ(module.console.use_count(), 2);  // ours and the object's
@@ -56,7 +56,7 @@ TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
 }
 
 TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.load();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_overtime", "1");
@@ -95,7 +95,7 @@ TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
 }
 
 TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.load();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_stateinchat", "1");
@@ -131,7 +131,7 @@ TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
 }
 
 TEST_F(LoadAndUnload, GlobalCvarManagerHoldsTheConsoleUntilModuleExit) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     {
         PluginHandle plugin = module.getPlugin();
         module.fillHandles(*plugin);
@@ -174,7 +174,7 @@ class OnLoadFaults : public EmptyHostFixture, public ::testing::WithParamInterfa
 
 TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
     const OnLoadFault& f = GetParam();
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.getPlugin();
     module.fillHandles(*plugin);
     world.injectFault(f.operation, f.nth);
