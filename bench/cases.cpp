@@ -8,7 +8,7 @@ namespace bench {
 
 namespace {
 
-namespace zanquil = host::validate::zanquil;
+namespace zanquil = host::zanquil;
 
 // The marker and filler variables up to `variables`, the settings and
 // scores, and one ball in play. The console variables must be registered.

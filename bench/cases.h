@@ -5,6 +5,7 @@
 
 #include "floor_handlers.h"
 #include "plugin_loader.h"
+#include "profile.h"
 #include "world.h"
 
 // The six events the benchmarks measure, each in a world of its own with
@@ -58,7 +59,7 @@ public:
 private:
     const Case case_;
     // Declared after the world, so that the side goes first.
-    host::World world_;
+    host::World world_{host::zanquil::kMarker};
     std::optional<host::LoadedPlugin> plugin_;
     std::optional<FloorHandlers> floor_;
 };

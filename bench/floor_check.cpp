@@ -15,7 +15,7 @@ namespace bench {
 
 namespace {
 
-namespace zanquil = host::validate::zanquil;
+namespace zanquil = host::zanquil;
 using Lines = std::vector<std::string>;
 
 // The lines of two runs of the case; `teams`, when given, is the number of

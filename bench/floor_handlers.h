@@ -15,7 +15,7 @@
 // plugin's calls before they time it.
 namespace bench {
 
-namespace zanquil = host::validate::zanquil;
+namespace zanquil = host::zanquil;
 
 class FloorHandlers {
 public:

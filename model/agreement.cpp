@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "profile.h"
 #include "rules_model.h"
 #include "scenario.h"
 #include "scenario_runner.h"
@@ -59,7 +60,7 @@ public:
     const host::World& world() const { return world_; }
 
 private:
-    host::World world_;
+    host::World world_{host::zanquil::kMarker};
     std::vector<std::string> lines_;
     host::ScenarioRunner runner_;
 };

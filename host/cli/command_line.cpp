@@ -132,15 +132,15 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     }
 
     if (validateCommand->parsed()) {
-        line.command = !line.childCheck.empty() ? Command::ValidateChild
-                       : list                   ? Command::ListChecks
-                                                : Command::Validate;
+        line.command = !line.childCheck.empty() ? Subcommand::ValidateChild
+                       : list                   ? Subcommand::ListChecks
+                                                : Subcommand::Validate;
     } else if (consoleCommand->parsed()) {
-        line.command = Command::Console;
+        line.command = Subcommand::Console;
     } else if (operationsCommand->parsed()) {
-        line.command = Command::Operations;
+        line.command = Subcommand::Operations;
     } else {
-        line.command = Command::Play;
+        line.command = Subcommand::Play;
     }
     return line;
 }

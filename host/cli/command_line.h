@@ -18,10 +18,11 @@ struct PlayOptions {
     std::string scenario;  // a file, or "-" for standard input
 };
 
-enum class Command { Play, Validate, ValidateChild, ListChecks, Console, Operations };
+// What zanquil-host was asked to do (a scenario's line is a host::Command).
+enum class Subcommand { Play, Validate, ValidateChild, ListChecks, Console, Operations };
 
 struct CommandLine {
-    Command command = Command::Play;
+    Subcommand command = Subcommand::Play;
     PlayOptions play;
     validate::Options checks;
     validate::RunMode mode;

@@ -32,14 +32,14 @@ int run(const CommandLine& line) {
     const host::StdoutBuffer output;
     int status = 0;
     switch (line.command) {
-        case Command::Play: status = play(line.play); break;
-        case Command::Validate:
+        case Subcommand::Play: status = play(line.play); break;
+        case Subcommand::Validate:
             status = host::validate::validate(line.checks, line.mode, std::cout);
             break;
-        case Command::ValidateChild: break;  // run by main, outside the buffer
-        case Command::ListChecks: host::validate::listChecks(std::cout); break;
-        case Command::Console: status = host::runConsole(line.console); break;
-        case Command::Operations:
+        case Subcommand::ValidateChild: break;  // run by main, outside the buffer
+        case Subcommand::ListChecks: host::validate::listChecks(std::cout); break;
+        case Subcommand::Console: status = host::runConsole(line.console); break;
+        case Subcommand::Operations:
             for (const char* operation : host::World::operations()) std::cout << operation << '\n';
             break;
     }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     // A closed pipe is a failed write to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (line.command == Command::ValidateChild)
+    if (line.command == Subcommand::ValidateChild)
         return host::validate::runCheckForParent(line.childCheck, line.checks, std::cout);
     return run(line);
 }

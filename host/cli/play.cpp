@@ -4,6 +4,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "profile.h"
 #include "scenario.h"
 #include "scenario_runner.h"
 #include "world.h"
@@ -21,7 +22,7 @@ int play(const PlayOptions& options) {
         return kScenarioFailed;
     }
 
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.setSink(host::linesTo(std::cout));
     world.setTracing(options.trace);
     host::ScenarioRunner runner(world, options.module);

@@ -6,6 +6,7 @@
 #include "console_session.h"
 #include "exit_status.h"
 #include "line_editor.h"
+#include "profile.h"
 #include "scenario_runner.h"
 #include "world.h"
 
@@ -46,7 +47,7 @@ std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
 }  // namespace
 
 int runConsole(const ConsoleOptions& options) {
-    World world;
+    World world{zanquil::kMarker};
     world.setSink(linesTo(std::cout));
     world.setTracing(options.trace);
     ScenarioRunner runner(world, options.module);

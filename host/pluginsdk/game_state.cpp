@@ -30,13 +30,14 @@ std::string_view phaseName(Phase p) {
     return "?";
 }
 
-GameState::GameState(World& world, Node& nothing)
+GameState::GameState(World& world, Node& nothing, std::string mapMarker)
     : world_(world),
       nothing_(nothing),
+      mapMarker_(std::move(mapMarker)),
       server_(world, Node::Kind::Server),
       teamList_(world, Node::Kind::TeamList),
       teams_{Team(world, 0), Team(world, 1)} {
-    setSequenceVariable(kMapMarker, true);
+    setSequenceVariable(mapMarker_, true);
     setPlayers(1);
 }
 

@@ -37,13 +37,10 @@ public:
     using SequenceValue = std::variant<bool, int, std::string>;
     using VariableTable = std::map<std::string, SequenceVariableWrapper>;
 
-    // The main-sequence variable that marks a map: held true, the map is
-    // marked (the scenario language's `map marked`).
-    static constexpr const char* kMapMarker = "GameInfo_Pirravel";
-
-    // A local game on a map whose main sequence holds the marker, with one
-    // player; `nothing` is what a wrapper of a missing thing refers to.
-    GameState(World& world, Node& nothing);
+    // A local game on a map whose main sequence holds `mapMarker` true, with
+    // one player; `nothing` is what a wrapper of a missing thing refers to.
+    // The marker is the plugin's, and the host is told it.
+    GameState(World& world, Node& nothing, std::string mapMarker);
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
     ~GameState();
@@ -68,6 +65,9 @@ public:
     void setPhase(Phase p) { phase_ = p; }
     void restart();  // both scores 0, playing
 
+    // The main-sequence variable that marks a map: held true, the map is
+    // marked (the scenario language's `map marked`).
+    const std::string& mapMarker() const { return mapMarker_; }
     void setMainSequence(bool exists);
     // Creates the main sequence when there is none.
     void setSequenceVariable(const std::string& name, SequenceValue value);
@@ -99,6 +99,7 @@ private:
 
     World& world_;
     Node& nothing_;
+    std::string mapMarker_;
     bool inGame_ = true;
     bool online_ = false;
     bool serverExists_ = true;

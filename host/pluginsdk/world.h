@@ -35,7 +35,9 @@ public:
     static constexpr const char* kGoalScored =
         "Function TAGame.PlayerController_TA.NotifyGoalScored";
 
-    World() = default;
+    // A world whose map is marked by `mapMarker` (see GameState).
+    explicit World(std::string mapMarker)
+        : gameState_(*this, handles_.nothing, std::move(mapMarker)) {}
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -95,7 +97,7 @@ private:
     Output output_;
     FaultInjector faults_;
     Handles handles_{*this};
-    GameState gameState_{*this, handles_.nothing};
+    GameState gameState_;
     ConsoleRegistry console_{*this, handles_.nothing};
     HookRegistry hooks_;
     HookObserver hookObserver_;

@@ -70,8 +70,8 @@ void ScenarioRunner::run(const Command& c) {
             break;
         case Op::Map:
             game.setMainSequence(c.mode != "none");
-            if (c.mode == "marked") game.setSequenceVariable(GameState::kMapMarker, true);
-            if (c.mode == "unmarked") game.eraseSequenceVariable(GameState::kMapMarker);
+            if (c.mode == "marked") game.setSequenceVariable(game.mapMarker(), true);
+            if (c.mode == "unmarked") game.eraseSequenceVariable(game.mapMarker());
             break;
         case Op::SeqVar: game.setSequenceVariable(c.variable, c.sequenceValue); break;
         case Op::Server: game.setServer(c.present); break;

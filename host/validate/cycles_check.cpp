@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "memory_use.h"
+#include "profile.h"
 #include "scenario_runner.h"
 #include "short_match.h"
 #include "world.h"
@@ -16,7 +17,7 @@ namespace {
 
 // One cycle in a fresh world; a broken promise, or empty.
 std::string cycle(const Options& options, const Scenario& match, long& events) {
-    World world;
+    World world{zanquil::kMarker};
     std::string broken;
     world.setHookObserver([&](const HookRun& run) {
         if (!run.ended) return;
@@ -43,7 +44,7 @@ CheckResult checkCycles(const Options& options) {
     MemoryUse atEarly{};
     long events = 0;
     for (int i = 1; i <= options.cycles; ++i) {
-        const Scenario match = zanquil::shortMatch(random);
+        const Scenario match = shortMatch(random);
         if (auto broken = cycle(options, match, events); !broken.empty())
             return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken));
         if (i == early) atEarly = memoryInUse();

@@ -7,8 +7,9 @@
 #include <fmt/format.h>
 
 #include "check.h"
-#include "manual_plugin.h"
+#include "opened_module.h"
 #include "plugin_loader.h"
+#include "profile.h"
 #include "version_resource.h"
 #include "world.h"
 
@@ -37,7 +38,7 @@ CheckResult checkRecord(const Options& options) {
 CheckResult checkLoadTime(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     {
-        World world;
+        World world{zanquil::kMarker};
         LoadedPlugin plugin(world, options.module);
         plugin.unload();
     }
@@ -58,8 +59,8 @@ struct CountedGameHandle {
     std::shared_ptr<int> releases;
 };
 
-CheckResult singletonSteps(const ManualPlugin& module) {
-    using Handle = ManualPlugin::Handle;
+CheckResult singletonSteps(const OpenedModule& module) {
+    using Handle = OpenedModule::Handle;
     Handle* first = module.getPlugin();
     Handle* second = module.getPlugin();
     if (!first) return fail("getPlugin gave no address");
@@ -99,7 +100,7 @@ CheckResult singletonSteps(const ManualPlugin& module) {
 }  // namespace
 
 CheckResult checkSingleton(const Options& options) {
-    ManualPlugin module(options.module);
+    OpenedModule module(options.module);
     return singletonSteps(module);
 }
 

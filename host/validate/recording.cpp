@@ -1,5 +1,6 @@
 #include "recording.h"
 
+#include "profile.h"
 #include "scenario_runner.h"
 #include "world.h"
 
@@ -20,7 +21,7 @@ void finish(Recording& out, const World& world) {
 Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options) {
     Recording out;
-    World world;
+    World world{zanquil::kMarker};
     world.setTracing(true);
     Segment::Kind phase = Segment::Kind::Load;
     bool inHook = false;  // hooks never nest: a handler fires no event

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "check.h"
-#include "manual_plugin.h"
+#include "opened_module.h"
 #include "plugin_loader.h"
 #include "profile.h"
 #include "world.h"
@@ -37,7 +37,7 @@ std::string describe(const std::vector<HookInfo>& hooks) {
 }  // namespace
 
 CheckResult checkCvars(const Options& options) {
-    World world;
+    World world{zanquil::kMarker};
     LoadedPlugin plugin(world, options.module);
     const std::vector<CvarRegistration>& got = world.registrations();
     const std::vector<CvarRegistration> want = zanquil::cvars();
@@ -63,7 +63,7 @@ CheckResult checkCvars(const Options& options) {
 }
 
 CheckResult checkHooks(const Options& options) {
-    World world;
+    World world{zanquil::kMarker};
     LoadedPlugin plugin(world, options.module);
     const std::vector<HookInfo> got = world.hooks();
     std::vector<HookInfo> want;
@@ -81,13 +81,13 @@ CheckResult checkHooks(const Options& options) {
 }
 
 CheckResult checkUnload(const Options& options) {
-    World world;
+    World world{zanquil::kMarker};
     int handlerRuns = 0;
     world.setHookObserver([&](const HookRun& run) {
         if (!run.ended) ++handlerRuns;
     });
-    ManualPlugin module(options.module);
-    ManualPlugin::Handle* handle = module.getPlugin();
+    OpenedModule module(options.module);
+    OpenedModule::Handle* handle = module.getPlugin();
     if (!handle || !*handle) return fail("getPlugin gave no plugin object");
     BakkesMod::Plugin::BakkesModPlugin& plugin = **handle;
     plugin.cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "rules_model.h"
 #include "scenario.h"
 #include "transcript.h"
@@ -117,7 +118,6 @@ TEST_P(WorkedCase, ModelGivesTheseLines) {
     EXPECT_EQ(effectsOf(GetParam()), GetParam().effects);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, WorkedCase, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, WorkedCase, ::testing::ValuesIn(kCases), caseName);
 
 }  // namespace

@@ -21,17 +21,6 @@
 #include "profile.h"
 #include "world.h"
 
-namespace BakkesMod::Plugin {
-BakkesModPlugin::BakkesModPlugin() = default;
-BakkesModPlugin::BakkesModPlugin(const BakkesModPlugin&) = default;
-BakkesModPlugin::BakkesModPlugin(BakkesModPlugin&&) noexcept = default;
-BakkesModPlugin& BakkesModPlugin::operator=(const BakkesModPlugin&) = default;
-BakkesModPlugin& BakkesModPlugin::operator=(BakkesModPlugin&&) noexcept = default;
-BakkesModPlugin::~BakkesModPlugin() = default;
-void BakkesModPlugin::onLoad() {}
-void BakkesModPlugin::onUnload() {}
-}  // namespace BakkesMod::Plugin
-
 namespace {
 
 using host::World;
@@ -69,7 +58,7 @@ public:
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
-        for (const host::CvarRegistration& r : host::validate::zanquil::cvars()) {
+        for (const host::CvarRegistration& r : host::zanquil::cvars()) {
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }

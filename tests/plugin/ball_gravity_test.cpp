@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "transcript.h"
 
@@ -89,8 +90,7 @@ TEST_P(BallGravityMissing, StopsThere) {
     EXPECT_EQ(effects(std::string(m.on) + "\nspawn"), Lines{"game: ball gravity 1"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Spawns, BallGravityMissing, ::testing::ValuesIn(kMissing),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spawns, BallGravityMissing, ::testing::ValuesIn(kMissing), caseName);
 
 TEST_F(BallGravity, EveryBallThatSpawnsGetsTheScale) {
     play("set znq_enable 1\nset znq_ballgravity 0.5");

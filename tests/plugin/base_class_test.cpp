@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "profile.h"
 #include "world.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         return plugin;
     }
 
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     std::vector<std::string> released;
 };
 

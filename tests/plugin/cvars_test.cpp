@@ -9,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 using Cvars = HostFixture;
-namespace zanquil = host::validate::zanquil;
+namespace zanquil = host::zanquil;
 
 }  // namespace
 
@@ -109,7 +110,7 @@ TEST_P(CvarReadAfresh, AtTheNextGoal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cvars, CvarReadAfresh, ::testing::ValuesIn(kChangesBetweenGoals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(Cvars, EachReadLooksTheVariableUpAgain) {
     play("set znq_enable 1");

@@ -10,6 +10,7 @@
 #include "bakkesmod/plugin/pluginexports.h"
 #include "dynamic_library.h"
 #include "plugin_loader.h"
+#include "profile.h"
 #include "world.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ExportsRecord, IsSixtyFourBytesWithTheModulesValues) {
 }
 
 TEST(ExportsRecord, IsWhatTheLoaderReads) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     const PluginInfo& record = plugin.record();
     EXPECT_EQ(record.apiBuildVersion, 95u);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "exception_text.h"
 #include "host_fixture.h"
 #include "transcript.h"
@@ -124,5 +125,4 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FaultAtEveryCall, ::testing::ValuesIn(kPaths),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, FaultAtEveryCall, ::testing::ValuesIn(kPaths), caseName);

@@ -9,21 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "plugin_loader.h"
+#include "thrown_message.h"
 #include "world.h"
 
 TEST(HostSequence, LoadFailingInOnLoadLeavesNothingBehind) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.injectFault("GameWrapper::HookEventPost", 2);
-    try {
-        host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
-        ADD_FAILURE() << "the load went through";
-    } catch (const host::LoadError& e) {
-        EXPECT_TRUE(std::string(e.what()).ends_with(
-            ": onLoad failed: injected fault in GameWrapper::HookEventPost"))
-            << e.what();
-    }
+    const std::string message = thrownMessage<host::LoadError>(
+        [&] { host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH); });
+    EXPECT_TRUE(message.ends_with(": onLoad failed: injected fault in GameWrapper::HookEventPost"))
+        << message;
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.liveWrappers(), 0);
 }
@@ -58,7 +56,7 @@ class HostStop : public ::testing::TestWithParam<Stop> {};
 
 TEST_P(HostStop, ReleasesTheConsoleInItsOrder) {
     const Stop& s = GetParam();
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     const auto teardown = plugin.teardown();
     (plugin.*s.stop)();
@@ -68,11 +66,10 @@ TEST_P(HostStop, ReleasesTheConsoleInItsOrder) {
     EXPECT_TRUE(teardown->hooksLeftAtStop.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HostSequence, HostStop, ::testing::ValuesIn(kStops),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostSequence, HostStop, ::testing::ValuesIn(kStops), caseName);
 
 TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const Stop& stop = kStops[round % 2];  // with deleteMe, without, with
@@ -87,7 +84,7 @@ TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
 }
 
 TEST(HostSequence, UnloadTwiceUnloadsOnce) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     plugin.unload();
     plugin.unload();
@@ -128,7 +125,7 @@ TEST(HostSequence, OnUnloadRemovesTheHooksInTheOrderTheyWereRegistered) {
     };
     for (int nth = 1; nth <= 3; ++nth) {
         SCOPED_TRACE(nth);
-        host::World world;
+        host::World world{host::zanquil::kMarker};
         host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
         const auto teardown = plugin.teardown();
         world.injectFault("GameWrapper::UnhookEventPost", nth);

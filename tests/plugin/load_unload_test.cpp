@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
-#include "opened_module.h"
+#include "module_by_hand.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ using LoadAndUnload = EmptyHostFixture;
 }  // namespace
 
 TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.getPlugin();
     module.fillHandles(*plugin);
     ASSERT_EQ(module.console.use_count(), 2);  // ours and the object's
@@ -54,7 +56,7 @@ TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
 }
 
 TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.load();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_overtime", "1");
@@ -93,7 +95,7 @@ TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
 }
 
 TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.load();
     world.setCvar("znq_enable", "1");
     world.setCvar("znq_stateinchat", "1");
@@ -129,7 +131,7 @@ TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
 }
 
 TEST_F(LoadAndUnload, GlobalCvarManagerHoldsTheConsoleUntilModuleExit) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     {
         PluginHandle plugin = module.getPlugin();
         module.fillHandles(*plugin);
@@ -172,16 +174,12 @@ class OnLoadFaults : public EmptyHostFixture, public ::testing::WithParamInterfa
 
 TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
     const OnLoadFault& f = GetParam();
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.getPlugin();
     module.fillHandles(*plugin);
     world.injectFault(f.operation, f.nth);
-    try {
-        plugin->onLoad();
-        ADD_FAILURE() << "onLoad caught the fault";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "injected fault in " + std::string(f.operation));
-    }
+    EXPECT_EQ(thrownMessage<std::runtime_error>([&] { plugin->onLoad(); }),
+              "injected fault in " + std::string(f.operation));
     EXPECT_EQ(world.registrations().size(), f.registered);
     EXPECT_EQ(world.hooks().size(), f.hooked);
     EXPECT_EQ(module.console.use_count(), 3);  // globalCvarManager came first
@@ -190,5 +188,4 @@ TEST_P(OnLoadFaults, PassOutAfterTheHandleAndTheFieldsAreSet) {
     module.unload(plugin);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoadAndUnload, OnLoadFaults, ::testing::ValuesIn(kOnLoadFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LoadAndUnload, OnLoadFaults, ::testing::ValuesIn(kOnLoadFaults), caseName);

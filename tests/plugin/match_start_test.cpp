@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+#include "handler_faults.h"
 #include "host_fixture.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST_P(MatchStartAnnouncement, SendsTheAnnouncedLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartAnnouncement, ::testing::ValuesIn(kAnnouncements),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 using MatchStart = HostFixture;
 
@@ -176,27 +178,16 @@ TEST_F(MatchStart, ScoresAreSetToZeroByTheGameNotByThePlugin) {
     EXPECT_EQ(world.gameState().score(1), 0);
 }
 
-// --- the handler lets every fault through, keeping what it did before
+// --- the handler lets every fault through, keeping what it did before; what
+// is played after shows the match state was cleared first
 
 namespace {
 
-struct StartFault {
-    const char* name;
-    const char* setup;
-    const char* operation;  // its nth call from the start on fails
-    int nth;
-    Lines sent;        // before the fault
-    const char* then;  // played after it: the match state was cleared first
-    Lines thenEffects;
-};
-
-std::ostream& operator<<(std::ostream& os, const StartFault& f) {
-    return os << f.name;
-}
-
-const StartFault kStartFaults[] = {
+const HandlerFault kStartFaults[] = {
     {"AFaultWhileAnnouncingKeepsTheLinesSentAndTheClearedState",
      "set znq_enable 1\nset znq_stateinchat 1\nset znq_overtime 1\nscore 15 15\nnotify",
+     "start",
+     host::World::kMatchStarted,
      "GameWrapper::LogToChatbox",
      2,
      {kTitle + "Goals to win: 15"},
@@ -204,6 +195,8 @@ const StartFault kStartFaults[] = {
      {"console: Starting overtime", kTitle + "Starting overtime"}},
     {"AFaultInGettingTheServerComesAfterTheStateIsCleared",
      "set znq_enable 1\nset znq_stateinchat 1\nscore 15 0\nnotify",
+     "start",
+     host::World::kMatchStarted,
      "GameWrapper::GetGameEventAsServer",
      1,
      {},
@@ -211,24 +204,9 @@ const StartFault kStartFaults[] = {
      {"console: Ending game", "game: EndGame"}},
 };
 
-class MatchStartFaults : public HostFixture, public ::testing::WithParamInterface<StartFault> {};
-
 }  // namespace
 
-TEST_P(MatchStartFaults, PassOutKeepingWhatWasDone) {
-    const StartFault& f = GetParam();
-    play(f.setup);
-    take();
-    Lines expected = f.sent;
-    expected.push_back(hostException(host::World::kMatchStarted, f.operation));
-    EXPECT_EQ(effects(std::string("fail ") + f.operation + " " + std::to_string(f.nth) + "\nstart"),
-              expected);
-    EXPECT_EQ(world.liveWrappers(), 0);
-    EXPECT_EQ(effects(f.then), f.thenEffects);
-}
-
-INSTANTIATE_TEST_SUITE_P(MatchStart, MatchStartFaults, ::testing::ValuesIn(kStartFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MatchStart, HandlerFaults, ::testing::ValuesIn(kStartFaults), caseName);
 
 TEST_F(MatchStart, AFaultInReadingASettingSendsNothingMore) {
     play("set znq_enable 1\nset znq_stateinchat 1");

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "opened_module.h"
+#include "module_by_hand.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using OvertimeGoalDifference = EmptyHostFixture;
 // The lead that decides is the object's field wherever it is used: with it
 // set to 3, the announcement says 3 and only a lead of 3 ends a match.
 TEST_F(OvertimeGoalDifference, IsReadByTheAnnouncementAndTheReferee) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle plugin = module.load();
     fieldsOf(plugin).overtimeGoalDifference = 3;
     for (const char* name : {"znq_enable", "znq_stateinchat", "znq_overtime"})

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "opened_module.h"
+#include "module_by_hand.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using PluginInstance = EmptyHostFixture;
 }  // namespace
 
 TEST_F(PluginInstance, GetPluginTwiceGivesTheSameAddressAndOneObject) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     const std::uintptr_t first = module.getPluginAddress();
     // Watched, not owned: a new object could take the old one's memory.
     std::weak_ptr<BakkesModPlugin> object = *reinterpret_cast<PluginHandle*>(first);
@@ -31,7 +31,7 @@ TEST_F(PluginInstance, GetPluginTwiceGivesTheSameAddressAndOneObject) {
 }
 
 TEST_F(PluginInstance, ACreatedObjectHasTheConstructionValues) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     const PluginHandle& plugin = module.getPlugin();
     EXPECT_EQ(plugin->cvarManager, nullptr);
     EXPECT_EQ(plugin->gameWrapper, nullptr);
@@ -42,7 +42,7 @@ TEST_F(PluginInstance, ACreatedObjectHasTheConstructionValues) {
 }
 
 TEST_F(PluginInstance, DeleteMeWithNothingToReleaseDoesNothing) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     module.deleteMe();
     module.deleteMe();
     ASSERT_NE(module.getPlugin(), nullptr);
@@ -52,14 +52,14 @@ TEST_F(PluginInstance, DeleteMeWithNothingToReleaseDoesNothing) {
 }
 
 TEST_F(PluginInstance, DeleteMeDestroysTheObjectAtOnceWhenTheHostHoldsNoCopy) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     std::weak_ptr<BakkesModPlugin> object = module.getPlugin();
     module.deleteMe();
     EXPECT_TRUE(object.expired());
 }
 
 TEST_F(PluginInstance, DeleteMeTwiceReleasesTheObjectOnce) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     PluginHandle& instance = module.getPlugin();
     PluginHandle hostCopy = instance;
     std::weak_ptr<BakkesModPlugin> object = hostCopy;
@@ -77,7 +77,7 @@ TEST_F(PluginInstance, DeleteMeTwiceReleasesTheObjectOnce) {
 }
 
 TEST_F(PluginInstance, GetPluginAfterDeleteMeGivesAFreshObject) {
-    OpenedModule module(world);
+    ModuleByHand module(world);
     const std::uintptr_t address = module.getPluginAddress();
     {
         PluginHandle plugin = module.getPlugin();

@@ -46,7 +46,7 @@ public:
     // Plays the text and gives every line it wrote, trace lines included.
     std::vector<std::string> everything(const std::string& text);
 
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     std::vector<std::string> lines;
     host::ScenarioRunner runner;
 };
@@ -64,11 +64,12 @@ protected:
 std::string hostException(const std::string& event, const std::string& operation);
 
 // Sequences of host calls, glued together, and the plugin's own steps.
-using host::validate::zanquil::Calls;
-using host::validate::zanquil::operator+;
-namespace gate = host::validate::zanquil::gate;
-namespace ball = host::validate::zanquil::ball;
-using host::validate::zanquil::kServer;
+using host::zanquil::Calls;
+using host::zanquil::operator+;
+namespace gate = host::zanquil::gate;
+namespace ball = host::zanquil::ball;
+namespace referee = host::zanquil::referee;
+using host::zanquil::kServer;
 
 // The first n calls of a sequence.
 Calls firstCalls(const Calls& calls, std::size_t n);

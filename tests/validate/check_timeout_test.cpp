@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "check.h"
 #include "child_process.h"
 #include "process_probe.h"
@@ -80,7 +81,6 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
         EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, HangingModule, ::testing::ValuesIn(kHangCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Validator, HangingModule, ::testing::ValuesIn(kHangCases), caseName);
 
 }  // namespace

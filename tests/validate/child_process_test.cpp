@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "child_process.h"
 #include "process_probe.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildLeaving,
                          ::testing::Values(LeftBehind{"HoldingThePipe", "sleep 100 & echo $!"},
                                            LeftBehind{"NotHoldingThePipe",
                                                       "sleep 100 >/dev/null & echo $!"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 struct Ending {
     const char* name;
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildEnding,
                                                   "exit status 3"},
                                            Ending{"Segfault", "echo before; kill -SEGV $$", false,
                                                   0, "signal 11 (Segmentation fault)"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(ChildProcess, WithoutEndToItsOutputKeepsItsLastLines) {
     const ChildResult r = shell("head -c 5000000 /dev/zero; echo; echo last", 30);
@@ -107,12 +109,8 @@ TEST(ChildProcess, WithAnEndlessLimitRunsToItsEnd) {
 }
 
 TEST(ChildProcess, ThatCannotStartSaysWhy) {
-    try {
-        runChild("/nonexistent/program", {}, 1);
-        FAIL() << "a missing program was started";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cannot start /nonexistent/program: No such file or directory");
-    }
+    EXPECT_EQ(thrownMessage<std::runtime_error>([] { runChild("/nonexistent/program", {}, 1); }),
+              "cannot start /nonexistent/program: No such file or directory");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 using host::World;
 using host::validate::Swallower;
 
-namespace zanquil = host::validate::zanquil;
+namespace zanquil = host::zanquil;
 using zanquil::operator+;
 const std::vector<std::string>& kGate = zanquil::gate::kAll;
 

@@ -8,8 +8,10 @@
 #include <dlfcn.h>
 #endif
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "plugin_loader.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -36,12 +38,8 @@ TEST_P(RefusedModule, IsNotLoadedAndLeavesNothingBehind) {
     const Refusal& r = GetParam();
     HostSession session(SessionOptions{.load = false, .module = r.path});
     const host::World& world = session.world;
-    try {
-        session.runner.load();
-        FAIL() << "the module was loaded";
-    } catch (const host::LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
-    }
+    const std::string message = thrownMessage<host::LoadError>([&] { session.runner.load(); });
+    EXPECT_NE(message.find(r.says), std::string::npos) << message;
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.liveWrappers(), 0);
     EXPECT_FALSE(resident(r.path));
@@ -56,6 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "the 'exports' record's deleteMe slot is not the exported 'deleteMe'"},
         Refusal{"throw_on_load", FLAWED_THROW_ON_LOAD,
                 "onLoad failed: an exception of no standard type"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace

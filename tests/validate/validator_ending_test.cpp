@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "process_probe.h"
 
 extern char** environ;
@@ -105,6 +106,6 @@ INSTANTIATE_TEST_SUITE_P(Validator, EndedValidator,
                                            Ending{"Interrupted", SIGINT}, Ending{"HungUp", SIGHUP},
                                            // killed outright: nothing of it runs on
                                            Ending{"Killed", SIGKILL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "dynamic_library.h"
 #include "host_fixture.h"
 #include "plugin_loader.h"
 #include "temporary_folder.h"
+#include "thrown_message.h"
 #include "world.h"
 
 namespace {
@@ -58,28 +60,23 @@ TEST_P(LoaderRefuses, NamingTheFileAndTheReasonLeavingNothingBehind) {
     const Refusal& r = GetParam();
     HostSession session(SessionOptions{.load = false});
     host::World& world = session.world;
-    try {
-        host::LoadedPlugin plugin(world, r.path);
-        ADD_FAILURE() << "loaded";
-    } catch (const host::LoadError& e) {
-        const std::string what = e.what();
-        const std::string expected = std::string(r.path) + ": " + r.reason;
-        if (r.exact) {
-            EXPECT_EQ(what, expected);
-        } else {
-            EXPECT_TRUE(what.starts_with(expected)) << what;
-            EXPECT_GT(what.size(), expected.size()) << what;
-        }
-        EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
+    const std::string what =
+        thrownMessage<host::LoadError>([&] { host::LoadedPlugin plugin(world, r.path); });
+    const std::string expected = std::string(r.path) + ": " + r.reason;
+    if (r.exact) {
+        EXPECT_EQ(what, expected);
+    } else {
+        EXPECT_TRUE(what.starts_with(expected)) << what;
+        EXPECT_GT(what.size(), expected.size()) << what;
     }
+    EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
     EXPECT_TRUE(session.lines.empty());
     EXPECT_TRUE(world.registrations().empty());
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.liveWrappers(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loader, LoaderRefuses, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderRefuses, ::testing::ValuesIn(kRefusals), caseName);
 
 // The shipped module cut short: the system loader would map segments that
 // lie past the end of the file, and the first touch of one would end the
@@ -96,17 +93,12 @@ protected:
 };
 
 TEST_P(CutModule, IsRefusedNamingTheFileAndWhatItLacks) {
-    host::World world;
-    try {
-        host::LoadedPlugin plugin(world, cut);
-        ADD_FAILURE() << "loaded";
-    } catch (const host::LoadError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  cut.string() +
-                      ": not a loadable module: the file is cut short: its headers promise " +
-                      std::to_string(fs::file_size(ZANQUIL_MODULE_PATH)) + " bytes, it holds " +
-                      std::to_string(GetParam()));
-    }
+    host::World world{host::zanquil::kMarker};
+    EXPECT_EQ(thrownMessage<host::LoadError>([&] { host::LoadedPlugin plugin(world, cut); }),
+              cut.string() +
+                  ": not a loadable module: the file is cut short: its headers promise " +
+                  std::to_string(fs::file_size(ZANQUIL_MODULE_PATH)) + " bytes, it holds " +
+                  std::to_string(GetParam()));
     EXPECT_TRUE(world.registrations().empty());
     EXPECT_TRUE(world.hooks().empty());
 }
@@ -129,15 +121,10 @@ TEST(Loader, HeadersWhoseSumOverflowsPromiseTheMost) {
         file.write(reinterpret_cast<const char*>(offset), sizeof offset);
         ASSERT_TRUE(file.flush());
     }
-    try {
-        host::DynamicLibrary library(module);
-        ADD_FAILURE() << "opened";
-    } catch (const host::LoadError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  module.string() +
-                      ": not a loadable module: the file is cut short: its headers promise " +
-                      std::to_string(UINT64_MAX) + " bytes, it holds " + std::to_string(size));
-    }
+    EXPECT_EQ(thrownMessage<host::LoadError>([&] { host::DynamicLibrary library(module); }),
+              module.string() +
+                  ": not a loadable module: the file is cut short: its headers promise " +
+                  std::to_string(UINT64_MAX) + " bytes, it holds " + std::to_string(size));
 }
 
 TEST(Loader, TheRefusedModulesOpenAsLibraries) {
@@ -161,7 +148,7 @@ TEST(Loader, ReadRecordChecksAnOpenLibrary) {
 }
 
 TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     EXPECT_TRUE(plugin.loaded());
     EXPECT_EQ(world.registrations().size(), 6u);
@@ -186,11 +173,7 @@ TEST(Loader, OpensTheNamedFileEvenWhenItIsABareName) {
     } restore;
     fs::current_path(folder.path());
 
-    host::World world;
-    try {
-        host::LoadedPlugin plugin(world, name);
-        ADD_FAILURE() << "loaded a module other than the named file";
-    } catch (const host::LoadError& e) {
-        EXPECT_EQ(std::string(e.what()), name.string() + ": interface version 94, expected 95");
-    }
+    host::World world{host::zanquil::kMarker};
+    EXPECT_EQ(thrownMessage<host::LoadError>([&] { host::LoadedPlugin plugin(world, name); }),
+              name.string() + ": interface version 94, expected 95");
 }

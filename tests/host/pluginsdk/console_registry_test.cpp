@@ -15,7 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using ConsoleRegistry = HostFixture;
-namespace zanquil = host::validate::zanquil;
+namespace zanquil = host::zanquil;
 
 // The bounds, applied by the host.
 

@@ -31,7 +31,7 @@ bool throws(host::World& world, const char* operation) {
 }  // namespace
 
 TEST(PendingFaults, ThousandsEachFireAtTheirCallAndNoOther) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     constexpr int kFaults = 32000;
     // Every third call of one operation, injected in reverse order, with
     // another operation's faults in between.
@@ -47,7 +47,7 @@ TEST(PendingFaults, ThousandsEachFireAtTheirCallAndNoOther) {
 }
 
 TEST(PendingFaults, TwoDueAtOneCallFireOnceAndTheFirstInjectedDecides) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.injectFault(kLog, 2, host::FaultKind::Foreign);
     world.enter(kLog);
     // Due at the same call as the first, counted from now.
@@ -57,7 +57,7 @@ TEST(PendingFaults, TwoDueAtOneCallFireOnceAndTheFirstInjectedDecides) {
 }
 
 TEST(PendingFaults, ALaterFaultCountsFromItsOwnInjection) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.injectFault(kLog, 3);
     world.enter(kLog);
     world.injectFault(kLog, 1);
@@ -70,7 +70,7 @@ TEST(PendingFaults, ALaterFaultCountsFromItsOwnInjection) {
 }
 
 TEST(PendingFaults, ClearedFaultsNeverFire) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.injectFault(kLog, 1);
     world.clearFaults();
     EXPECT_FALSE(throws(world, kLog));

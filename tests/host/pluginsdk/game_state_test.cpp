@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "profile.h"
 #include "world.h"
 
 namespace {
@@ -34,7 +35,7 @@ const Refused kRefused[] = {
 TEST(GameState, RefusesWhatTheGameCannotHoldAndKeepsWhatItHad) {
     for (const Refused& r : kRefused) {
         SCOPED_TRACE(r.what);
-        host::World world;
+        host::World world{host::zanquil::kMarker};
         host::GameState& game = world.gameState();
         game.setScore(0, 3);
         game.setScore(1, kMost);
@@ -47,7 +48,7 @@ TEST(GameState, RefusesWhatTheGameCannotHoldAndKeepsWhatItHad) {
 }
 
 TEST(GameState, TakesEveryCountAndScoreTheGameCanHold) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     host::GameState& game = world.gameState();
     for (const int count : {0, 1, 2}) {
         game.setTeamCount(count);

@@ -6,6 +6,7 @@
 
 #include "quoted.h"
 #include "scenario.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -40,13 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{std::string(10'000'000, 'w'), "'" + std::string(64, 'w') + "'... (10000000 bytes)"}));
 
 TEST(QuotedInMessages, AScenarioWordIsShownEscapedAndCut) {
-    const auto errorOf = [](const std::string& text) -> std::string {
-        try {
-            host::parseScenarioText(text, "play.match");
-        } catch (const host::ScenarioError& e) {
-            return e.what();
-        }
-        return "(parsed)";
+    const auto errorOf = [](const std::string& text) {
+        return thrownMessage<host::ScenarioError>(
+            [&] { host::parseScenarioText(text, "play.match"); });
     };
     EXPECT_EQ(
         errorOf(std::string("goal \0\x1a", 7)),

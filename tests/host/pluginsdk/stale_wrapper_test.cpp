@@ -9,6 +9,7 @@
 
 #include "bakkesmod/wrappers/player.h"
 #include "bakkesmod/wrappers/sequences.h"
+#include "profile.h"
 #include "world.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::uintptr_t mainSequence(host::World& world) {
 }  // namespace
 
 TEST(StaleWrapper, AKeptGoalCallerOutlivesThePlayersLeaving) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     std::optional<PlayerControllerWrapper> kept;
     world.hookRegistry().add(
         host::World::kGoalScored,
@@ -37,7 +38,7 @@ TEST(StaleWrapper, AKeptGoalCallerOutlivesThePlayersLeaving) {
 TEST(StaleWrapper, AKeptSequenceVariableReadsAsNothingOnceErasedOrTheMapIsGone) {
     for (const bool wholeMap : {false, true}) {
         SCOPED_TRACE(wholeMap ? "map none" : "variable erased");
-        host::World world;
+        host::World world{host::zanquil::kMarker};
         auto table = std::make_unique<std::map<std::string, SequenceVariableWrapper>>(
             SequenceWrapper(mainSequence(world)).GetAllSequenceVariables(false));
         SequenceVariableWrapper kept = table->at("GameInfo_Pirravel");
@@ -53,7 +54,7 @@ TEST(StaleWrapper, AKeptSequenceVariableReadsAsNothingOnceErasedOrTheMapIsGone) 
 }
 
 TEST(StaleWrapper, AKeptMainSequenceRefersToNothingOnceTheMapHasNone) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     SequenceWrapper kept(mainSequence(world));
     EXPECT_FALSE(kept.IsNull());
     world.gameState().setMainSequence(false);

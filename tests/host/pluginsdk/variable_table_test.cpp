@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bakkesmod/wrappers/sequences.h"
+#include "profile.h"
 #include "world.h"
 
 namespace {
@@ -67,7 +68,7 @@ const Change kChanges[] = {
 }  // namespace
 
 TEST(VariableTable, HoldsTheVariablesAsTheyStandAfterEveryChange) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.what);
         (void)tableOf(world);
@@ -84,7 +85,7 @@ TEST(VariableTable, HoldsTheVariablesAsTheyStandAfterEveryChange) {
 }
 
 TEST(VariableTable, EveryWrapperHandedOutIsLiveAndNoneThatTheHostKeeps) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     world.gameState().setSequenceVariable("Var1", 1);
     EXPECT_EQ(world.liveWrappers(), 0);
     {
@@ -104,7 +105,7 @@ TEST(VariableTable, EveryWrapperHandedOutIsLiveAndNoneThatTheHostKeeps) {
 }
 
 TEST(VariableTable, ACopyIsTheCallersOwn) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     Table kept = tableOf(world);
     world.gameState().setSequenceVariable("Var1", 1);
     EXPECT_EQ(namesOf(kept), Names{"GameInfo_Pirravel"});
@@ -113,7 +114,7 @@ TEST(VariableTable, ACopyIsTheCallersOwn) {
 }
 
 TEST(VariableTable, NoMainSequenceGivesNoTable) {
-    host::World world;
+    host::World world{host::zanquil::kMarker};
     (void)tableOf(world);
     world.gameState().setMainSequence(false);
     EXPECT_THROW(tableOf(world), std::logic_error);

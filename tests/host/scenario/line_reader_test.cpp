@@ -8,6 +8,7 @@
 
 #include "line_reader.h"
 #include "scenario.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 std::string errorOf(const std::string& text) {
-    try {
-        host::parseScenarioText(text, "play.match");
-    } catch (const host::ScenarioError& e) {
-        return e.what();
-    }
-    return "(parsed)";
+    return thrownMessage<host::ScenarioError>([&] { host::parseScenarioText(text, "play.match"); });
 }
 
 using Lines = std::vector<std::string>;
@@ -66,11 +62,7 @@ TEST(LineReader, AnEndlessLineIsRefusedWithoutReadingItAll) {
             return size;
         },
         "/dev/zero");
-    try {
-        reader.next();
-        FAIL() << "an endless line was taken";
-    } catch (const host::ScenarioError& e) {
-        EXPECT_STREQ(e.what(), "/dev/zero:1: line longer than 1 MiB");
-    }
+    EXPECT_EQ(thrownMessage<host::ScenarioError>([&] { reader.next(); }),
+              "/dev/zero:1: line longer than 1 MiB");
     EXPECT_LT(served, 2 * host::kLongestLine);
 }

@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "scenario.h"
+#include "thrown_message.h"
 
 TEST(ScenarioFile, AFileThatCannotBeReadGivesTheSystemsReason) {
-    const auto errorOfFile = [](const std::string& file) -> std::string {
-        try {
-            host::readScenarioFile(file);
-        } catch (const host::ScenarioError& e) {
-            return e.what();
-        }
-        return "(read)";
+    const auto errorOfFile = [](const std::string& file) {
+        return thrownMessage<host::ScenarioError>([&] { host::readScenarioFile(file); });
     };
     EXPECT_EQ(errorOfFile("/no/such/scenario.match"),
               "/no/such/scenario.match: cannot open the scenario file: No such file or directory");

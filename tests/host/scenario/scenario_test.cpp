@@ -8,6 +8,7 @@
 #include "nearest_operations.h"
 #include "quoted.h"
 #include "scenario.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ host::Scenario parse(const std::string& text) {
 }
 
 std::string errorOf(const std::string& text) {
-    try {
-        parse(text);
-    } catch (const host::ScenarioError& e) {
-        return e.what();
-    }
-    return "(parsed)";
+    return thrownMessage<host::ScenarioError>([&] { parse(text); });
 }
 
 struct BadLine {
@@ -165,12 +161,8 @@ TEST(Scenario, ALineParsesOnItsOwnWithTheNumberItIsGiven) {
     EXPECT_EQ(c->text, "goal 1");
     EXPECT_EQ(c->side, 1);
     // The message has no place: the caller gives it.
-    try {
-        host::parseLine("goal 2", 7);
-        ADD_FAILURE() << "parsed";
-    } catch (const host::LineError& e) {
-        EXPECT_STREQ(e.what(), "side '2' is not a whole number from 0 to 1 (usage: goal 0|1)");
-    }
+    EXPECT_EQ(thrownMessage<host::LineError>([] { host::parseLine("goal 2", 7); }),
+              "side '2' is not a whole number from 0 to 1 (usage: goal 0|1)");
 }
 
 namespace {

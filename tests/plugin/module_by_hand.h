@@ -5,26 +5,25 @@
 
 #include "ZanquilPlugin.h"  // the object's fields, as the host sees them
 #include "bakkesmod/plugin/bakkesmodplugin.h"
-#include "bakkesmod/plugin/pluginexports.h"
-#include "dynamic_library.h"
+#include "opened_module.h"
 #include "world.h"
 
-using PluginHandle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
+using PluginHandle = host::OpenedModule::Handle;
 
-// The shipped module opened by hand, with the handles a host gives a plugin,
-// for tests that drive its entry points as a host would instead of through
-// the loader's fixed sequence. Whatever the test holds of the module's must
-// be dropped before it closes.
-class OpenedModule {
+// The shipped module opened (host::OpenedModule) with the handles a host
+// gives a plugin, for tests that drive its entry points as a host would
+// instead of through the loader's fixed sequence. Whatever the test holds of
+// the module's must be dropped before it closes.
+class ModuleByHand {
 public:
-    explicit OpenedModule(host::World& world);
-    OpenedModule(const OpenedModule&) = delete;
-    OpenedModule& operator=(const OpenedModule&) = delete;
-    ~OpenedModule() { close(); }
+    explicit ModuleByHand(host::World& world);
+    ModuleByHand(const ModuleByHand&) = delete;
+    ModuleByHand& operator=(const ModuleByHand&) = delete;
+    ~ModuleByHand() { close(); }
 
-    PluginHandle& getPlugin() { return *reinterpret_cast<PluginHandle*>(record_.getPlugin()); }
-    std::uintptr_t getPluginAddress() { return record_.getPlugin(); }
-    void deleteMe() { record_.deleteMe(); }
+    PluginHandle& getPlugin() { return *module_.getPlugin(); }
+    std::uintptr_t getPluginAddress() { return module_.getPluginAddress(); }
+    void deleteMe() { module_.deleteMe(); }
 
     // What the host does before onLoad.
     void fillHandles(BakkesMod::Plugin::BakkesModPlugin& plugin);
@@ -48,8 +47,7 @@ public:
 
 private:
     host::World& world_;
-    host::DynamicLibrary library_;
-    const BakkesMod::Plugin::PluginInfo& record_;
+    host::OpenedModule module_;
 
 public:
     std::shared_ptr<CVarManagerWrapper> console =

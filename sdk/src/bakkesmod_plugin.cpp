@@ -2,7 +2,8 @@
 
 #include <utility>
 
-// The module defines and exports the base class the host's SDK declares.
+// The base class the SDK declares, defined and exported by each plugin module
+// that compiles this file in (bakkesmod_plugin_base).
 namespace BakkesMod::Plugin {
 
 BakkesModPlugin::BakkesModPlugin() = default;

@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "game_state.h"
+#include "console_registry.h"
+#include "hook_registry.h"
 #include "world.h"
 
 // ZanquilPlugin as the host side expects it: what it registers and hooks at
 // load, the texts it shows, and the host calls its handlers make, step by
 // step. The validator, the tests, the test modules and the benchmarks read
-// it from here; the module holds its own copy (it is what is checked), and
-// so does the reference model (it is the independent oracle). The host knows
-// the plugin only through the loading contract, so this is written out.
-namespace host::validate::zanquil {
+// it from here, and the host's programs give its marker to the world they
+// make; the module holds its own copy (it is what is checked), and so does
+// the reference model (it is the independent oracle). The host knows the
+// plugin only through the loading contract, so this is written out.
+namespace host::zanquil {
 
 inline constexpr const char* kProfileNote = "ZanquilPlugin's own";
 
@@ -49,9 +51,9 @@ inline constexpr ExpectedHook kHooks[] = {
     {World::kGoalScored, HookKind::WithCallerPost},
 };
 
-// The main-sequence variable the activation gate looks for, and the title
-// of the plugin's chat messages.
-inline constexpr const char* kMarker = GameState::kMapMarker;
+// The main-sequence variable the activation gate looks for (a world made
+// with it has its map marked), and the title of the plugin's chat messages.
+inline constexpr const char* kMarker = "GameInfo_Pirravel";
 inline constexpr const char* kChatTitle = "Zanquil Plugin";
 
 // Host calls in the order a handler makes them ("Class::operation").
@@ -90,4 +92,29 @@ inline const Calls kGravity = {"CVarManagerWrapper::getCvar", "CVarWrapper::getF
                                "BallWrapper::SetBallGravityScale"};
 }  // namespace ball
 
-}  // namespace host::validate::zanquil
+// The goal referee after its server test: the scores, the settings, then
+// what its decision calls.
+namespace referee {
+// The team list and its size; each side's score only when it holds both.
+inline const Calls kTeams = {"ServerWrapper::GetTeams", "ArrayWrapper::Count"};
+inline const Calls kScores = kTeams + Calls{"ArrayWrapper::Get", "TeamWrapper::GetScore",
+                                            "ArrayWrapper::Get", "TeamWrapper::GetScore"};
+inline const Calls kSettings = {"CVarManagerWrapper::getCvar", "CVarWrapper::getIntValue",
+                                "CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
+inline const Calls kRegularEnd = {"CVarManagerWrapper::log", "ServerWrapper::EndGame"};
+// The overtime start up to the reset flag, which StartOvertime follows when
+// it is on.
+inline const Calls kOvertimeStart = {"CVarManagerWrapper::log", "GameWrapper::LogToChatbox",
+                                     "CVarManagerWrapper::getCvar", "CVarWrapper::getBoolValue"};
+inline const Calls kStartOvertime = {"ServerWrapper::StartOvertime"};
+// The new game, then each side's score set again when the list holds both.
+inline const Calls kNewGame =
+    Calls{"CVarManagerWrapper::log", "ServerWrapper::StartNewGame"} + kTeams;
+inline const Calls kRestoreScores = {"ServerWrapper::GetTeams", "ArrayWrapper::Get",
+                                     "TeamWrapper::SetScore",   "ServerWrapper::GetTeams",
+                                     "ArrayWrapper::Get",       "TeamWrapper::SetScore"};
+inline const Calls kEndGame = {"ServerWrapper::EndGame"};
+inline const Calls kOvertimeEnd = kNewGame + kRestoreScores + kEndGame;
+}  // namespace referee
+
+}  // namespace host::zanquil
