@@ -45,7 +45,7 @@ std::vector<std::string> argumentWords(const Typed& t, std::size_t index,
                                        const CompletionWords& words) {
     std::vector<std::string> pool;
     const std::string_view command = t[0];
-    if (command == "help") {
+    if (command == kHelpForm.word) {
         if (index == 1) {
             addCommandWords(pool);
             pool.insert(pool.end(), words.consoleVariables.begin(), words.consoleVariables.end());

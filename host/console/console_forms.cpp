@@ -4,19 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "quoted.h"
 #include "scenario.h"
 
 namespace host {
 
 namespace {
 
-constexpr ConsoleForm kForms[] = {
-    {nullptr, "NAME VALUE", "set the console variable NAME, as set NAME VALUE does"},
-    {nullptr, "NAME", "show the console variable NAME: its value and description"},
-    {"help", "help [COMMAND|NAME]",
-     "list the commands, or show one command's usage or one console variable"},
-    {"quit", "quit", "unload the module and leave, as the end of input does"},
-};
+constexpr ConsoleForm kForms[] = {kSetVariableForm, kShowVariableForm, kHelpForm, kQuitForm};
 
 struct Entry {
     std::string shown;  // the word, or the usage of a form without one
@@ -36,6 +31,10 @@ std::vector<Entry> entries() {
 
 std::span<const ConsoleForm> consoleForms() {
     return kForms;
+}
+
+std::string variableUsage(std::string_view name) {
+    return shown(name) + " [VALUE]";
 }
 
 std::vector<std::string> helpLines() {

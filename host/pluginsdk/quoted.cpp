@@ -33,11 +33,11 @@ std::size_t utf8Length(std::string_view s) {
     return length;
 }
 
-// The shown bytes of the word, and whether it was cut.
-std::pair<std::string, bool> escape(std::string_view word) {
+// The shown bytes of the word, at most `most` of it, and whether it was cut.
+std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQuotedBytes) {
     std::string out;
     std::size_t shown = 0;
-    while (!word.empty() && shown < kQuotedBytes) {
+    while (!word.empty() && shown < most) {
         const auto c = static_cast<unsigned char>(word[0]);
         std::size_t take = 1;
         if (c >= 0x80) {
@@ -73,6 +73,10 @@ std::string shown(std::string_view word) {
 std::string quoted(std::string_view word) {
     auto [text, cut] = escape(word);
     return "'" + text + "'" + cutNote(cut, word.size());
+}
+
+std::string escaped(std::string_view text) {
+    return escape(text, text.size()).first;
 }
 
 }  // namespace host

@@ -17,5 +17,7 @@ inline constexpr std::size_t kQuotedBytes = 64;
 SDK_API std::string shown(std::string_view word);
 // The same in single quotes.
 SDK_API std::string quoted(std::string_view word);
+// Escaped as shown escapes, but whole: for text a reader asked to see.
+SDK_API std::string escaped(std::string_view text);
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "quoted.h"
+
 namespace host {
 
 namespace {
@@ -68,6 +70,13 @@ std::string echoLine(std::string_view command) {
 
 std::string statusLine(int score0, int score1, std::string_view phase) {
     return fmt::format("status: score {}:{} {}", score0, score1, phase);
+}
+
+std::string consoleVariableLine(std::string_view name, std::string_view value,
+                                std::string_view description) {
+    const std::string shownValue = value.empty() ? "''" : escaped(value);
+    if (description.empty()) return fmt::format("{} = {}", escaped(name), shownValue);
+    return fmt::format("{} = {} ({})", escaped(name), shownValue, escaped(description));
 }
 
 }  // namespace host

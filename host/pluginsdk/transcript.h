@@ -38,4 +38,10 @@ SDK_API std::string traceOperation(std::string_view line);
 SDK_API std::string echoLine(std::string_view command);
 SDK_API std::string statusLine(int score0, int score1, std::string_view phase);
 
+// A console variable as the console shows it: "NAME = VALUE (DESCRIPTION)",
+// each part escaped as quoted words are but never cut (an empty value as
+// ''), the parentheses left out when there is no description.
+SDK_API std::string consoleVariableLine(std::string_view name, std::string_view value,
+                                        std::string_view description);
+
 }  // namespace host

@@ -53,9 +53,7 @@ struct LineParser {
     const CommandSyntax& syntax;
     const std::vector<std::string>& words;
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw LineError(what + " (usage: " + syntax.usage + ")");
-    }
+    [[noreturn]] void fail(const std::string& what) const { throw usageError(what, syntax.usage); }
 
     int integer(std::size_t i, int lo, int hi, const char* what) const {
         const std::string& w = words[i];
@@ -137,6 +135,10 @@ Command parseCommand(const std::vector<std::string>& words) {
 
 std::string Scenario::where(int line, const std::string& message) const {
     return name + ":" + std::to_string(line) + ": " + message;
+}
+
+LineError usageError(std::string_view what, std::string_view usage) {
+    return LineError(std::string(what) + " (usage: " + std::string(usage) + ")");
 }
 
 std::span<const CommandSyntax> commandSyntax() {

@@ -94,6 +94,8 @@ std::string joinWords(std::span<const std::string> words);
 struct LineError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
+// "WHAT (usage: USAGE)", as every line that does not fit its command says.
+LineError usageError(std::string_view what, std::string_view usage);
 
 // Parses line `number` of a scenario; nothing for a blank or comment line.
 // Throws LineError.
