@@ -84,7 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
                  FLAWED_THROW_ON_LOAD,
                  "cvars",
                  "onLoad failed: an exception of no standard type",
-                 {"record"}}),
+                 {"record"}},
+        FlawCase{"leak_per_load",
+                 FLAWED_LEAK_PER_LOAD,
+                 "cycles",
+                 "grew more than 64 KiB",
+                 {"record", "singleton", "cvars", "hooks", "unload", "wrappers", "fault-sweep"}},
+        FlawCase{"deleteme_keeps",
+                 FLAWED_DELETEME_KEEPS,
+                 "singleton",
+                 "deleteMe left the handle holding the object",
+                 {"record"}},
+        FlawCase{"hook_missing",
+                 FLAWED_HOOK_MISSING,
+                 "hooks",
+                 "onLoad hooked [",
+                 {"record", "singleton", "cvars"}}),
     [](const auto& info) { return std::string(info.param.flaw); });
 
 TEST(Validator, ModuleWithoutFlawPassesEveryCheck) {
