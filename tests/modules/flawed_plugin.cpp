@@ -176,7 +176,10 @@ public:
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
-        for (const host::CvarRegistration& r : host::validate::zanquil::cvars()) {
+        for (host::CvarRegistration r : host::validate::zanquil::cvars()) {
+#if defined(ZQV_FLAW_CVAR_DEFAULT)
+            r.defaultValue += "0";
+#endif
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }

@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                  FLAWED_HOOK_MISSING,
                  "hooks",
                  "onLoad hooked [",
-                 {"record", "singleton", "cvars"}}),
+                 {"record", "singleton", "cvars"}},
+        FlawCase{"cvar_default",
+                 FLAWED_CVAR_DEFAULT,
+                 "cvars",
+                 "registration 1: ",
+                 {"record", "singleton", "hooks", "unload"}}),
     [](const auto& info) { return std::string(info.param.flaw); });
 
 TEST(Validator, ModuleWithoutFlawPassesEveryCheck) {
