@@ -92,11 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Validator, EscapingModule,
 
 TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
     host::validate::Options options = optionsFor(FLAWED_ALLOCATE_FOREVER);
-    options.checkMemoryMib = 64;
+    options.checkMemoryMib = 128;  // past what a check takes under sanitizers
     for (const std::string& name : kLoading) {
         const CheckRun run = runInChild(name, options);
         EXPECT_EQ(run.outcome, Outcome::failed) << name << ": " << run.detail;
-        EXPECT_EQ(run.detail, "used more than 64 MiB");
+        EXPECT_EQ(run.detail, "used more than 128 MiB");
     }
     EXPECT_EQ(runInChild("record", options).outcome, Outcome::passed);
 }

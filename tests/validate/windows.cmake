@@ -66,8 +66,8 @@ zanquil_wine_validate(partial_line $<TARGET_FILE:flawed_partial_line>
   "\nPASS load-time: [^\n]*\nPASS singleton: [^\n]*\nPASS cvars: [^\n]*\nPASS hooks: [^\n]*\nPASS unload: [^\n]*\nPASS cycles: [^\n]*\nPASS wrappers: [^\n]*\nPASS fault-sweep: [^\n]*\n8 passed, 1 failed\n"
   ${limit} --cycles 5)
 zanquil_wine_validate(allocate_forever $<TARGET_FILE:flawed_allocate_forever>
-  "\nFAIL load-time: used more than 64 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 64 MiB\nFAIL hooks: used more than 64 MiB\nFAIL unload: used more than 64 MiB\nFAIL cycles: used more than 64 MiB\nFAIL wrappers: used more than 64 MiB\nFAIL fault-sweep: used more than 64 MiB\n1 passed, 8 failed\n"
-  ${limit} --check-memory 64)
+  "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\n1 passed, 8 failed\n"
+  ${limit} --check-memory 128)
 zanquil_wine_validate(noisy $<TARGET_FILE:flawed_noisy>
   "\nFAIL unload: 1 hooks left after onUnload[^\n]*\n  stdout: \\(10 earlier lines left out\\)\n  stdout: noise 11[^\n]*\n[^F]*  stdout: noise 30[^\n]*\n  stderr: \\\\x1b\\[31mred alert\\\\x1b\\[0m\\\\x07[^\n]*\nPASS cycles: "
   ${limit} --cycles 5)
