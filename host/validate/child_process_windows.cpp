@@ -112,10 +112,12 @@ std::size_t jobMemory(HANDLE job) {
     return std::max(peak, total);
 }
 
+constexpr DWORD kPipeBuffer = 1 << 16;
+
 // A pipe whose one end the child inherits.
 void makePipe(Handle& readEnd, Handle& writeEnd, bool childReads) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    if (!CreatePipe(&readEnd.h, &writeEnd.h, &inherit, 1 << 16))
+    if (!CreatePipe(&readEnd.h, &writeEnd.h, &inherit, kPipeBuffer))
         throw systemError("cannot make a pipe");
     SetHandleInformation(childReads ? writeEnd.h : readEnd.h, HANDLE_FLAG_INHERIT, 0);
 }
@@ -175,6 +177,10 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     null.h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          &inherit, OPEN_EXISTING, 0, nullptr);
     if (null.h == INVALID_HANDLE_VALUE) throw systemError("cannot open NUL");
+    // The request is small: the pipe holds all of it until the child reads.
+    if (start.request.size() > kPipeBuffer)
+        throw std::runtime_error("a child's request of " + std::to_string(start.request.size()) +
+                                 " bytes does not fit its pipe");
     DWORD put = 0;
     if (!WriteFile(requestWrite.h, start.request.data(), static_cast<DWORD>(start.request.size()),
                    &put, nullptr) ||
