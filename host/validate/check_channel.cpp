@@ -2,18 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "output_excerpt.h"
+
 namespace host::validate {
 
 namespace {
 
 constexpr std::string_view kMarker = "zanquil-validate-result ";
-
-// A detail fits on its line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // The child's end of the channel on Windows: two pipe handles it inherits.
+// rand_s, the C run-time's door to the system's random source, is declared
+// only on request.
+#define _CRT_RAND_S
+#include <stdlib.h>
+
 #include "check_channel.h"
 
 #include <windows.h>
-
-#include <bcrypt.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -21,12 +24,13 @@ HANDLE asHandle(std::intptr_t value) {
 }  // namespace
 
 std::string newSecret() {
-    unsigned char bytes[16];
-    if (!BCRYPT_SUCCESS(
-            BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-        throw std::runtime_error("cannot read random bytes from the system");
     std::string out;
-    for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
+    for (int i = 0; i < 4; ++i) {
+        unsigned int word = 0;
+        if (rand_s(&word) != 0)
+            throw std::runtime_error("cannot read random bytes from the system");
+        out += fmt::format("{:08x}", word);
+    }
     return out;
 }
 

@@ -6,6 +6,12 @@
 
 namespace host::validate {
 
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 std::string escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -7,6 +7,9 @@
 
 namespace host::validate {
 
+// A detail fits on its line: line breaks become spaces.
+std::string oneLine(std::string text);
+
 // What a module wrote, made safe to show: every byte that is not printable
 // ASCII (control bytes, escape sequences, anything past 0x7E) and the
 // backslash itself as \xHH.

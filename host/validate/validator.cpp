@@ -16,13 +16,6 @@ namespace host::validate {
 
 namespace {
 
-// A detail fits on its line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
 // How the check came out, from the child's end and what it told.
 void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckResult>& told,
            const Options& options) {
