@@ -101,7 +101,12 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                      "seconds a check's process may run before it is killed")
         ->check(kPositiveFinite)
         ->capture_default_str();
-    validateCommand->add_option(validate::kChildOption, line.childCheck)->group("");
+    validateCommand
+        ->add_option("--check-memory", checks.checkMemoryMib,
+                     "MiB a check's processes may use together before they are killed")
+        ->check(wholeNumberFrom(16, std::numeric_limits<int>::max()))
+        ->capture_default_str();
+    validateCommand->add_option(validate::kChildOption, line.childChannel)->group("");
 
     CLI::App* consoleCommand = app.add_subcommand(
         "console", "type commands one at a time against the module, as in the game's console");
@@ -132,9 +137,9 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     }
 
     if (validateCommand->parsed()) {
-        line.command = !line.childCheck.empty() ? Subcommand::ValidateChild
-                       : list                   ? Subcommand::ListChecks
-                                                : Subcommand::Validate;
+        line.command = !line.childChannel.empty() ? Subcommand::ValidateChild
+                       : list                     ? Subcommand::ListChecks
+                                                  : Subcommand::Validate;
     } else if (consoleCommand->parsed()) {
         line.command = Subcommand::Console;
     } else if (operationsCommand->parsed()) {

@@ -26,7 +26,7 @@ struct CommandLine {
     PlayOptions play;
     validate::Options checks;
     validate::RunMode mode;
-    std::string childCheck;  // the check a validator's child process runs
+    std::string childChannel;  // a validator's child process: the channel it is told over
     ConsoleOptions console;
 };
 

@@ -57,6 +57,6 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     if (line.command == Subcommand::ValidateChild)
-        return host::validate::runCheckForParent(line.childCheck, line.checks, std::cout);
+        return host::validate::runCheckForParent(line.childChannel, std::cerr);
     return run(line);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -17,6 +18,10 @@ struct Options {
     double loadTimeLimitMs = 100;
     // How long a check's child process may run before it is killed.
     double checkTimeoutSeconds = 60;
+    // How much memory a check's processes may use together before they are.
+    std::size_t checkMemoryMib = 1024;
+
+    bool operator==(const Options&) const = default;
 };
 
 struct CheckResult {

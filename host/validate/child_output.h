@@ -5,9 +5,9 @@
 
 namespace host::validate {
 
-// Adds what a child wrote to its output. A module that writes without end
-// must not fill our memory: past 2 MiB only the last MiB, where the result
-// line is, is kept.
+// Adds what a child wrote to one of its streams. A module that writes
+// without end must not fill our memory: past 2 MiB only the last MiB, where
+// the latest lines are, is kept.
 inline void appendKeepingTail(std::string& output, const char* data, std::size_t size) {
     constexpr std::size_t kKept = std::size_t{1} << 20;
     output.append(data, size);

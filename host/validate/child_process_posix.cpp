@@ -1,10 +1,13 @@
-// Child processes on Linux. Each child leads a process group of its own
-// and dies with its parent (a parent-death signal); a watchdog process in
-// the group kills the rest of it when this process is gone, since the
-// children the module starts have no such signal.
+// Child processes on Linux. Each child runs under a supervisor of its own,
+// a process that is the subreaper of everything the child starts: what
+// leaves the child's process group or session is still below it. The
+// supervisor ends them all when the child has ended, when this process
+// asks, and when this process is gone, however it went.
 #include "child_process.h"
 
 #include "child_output.h"
+#include "child_process_common.h"
+#include "process_tree.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,12 +18,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 extern char** environ;
@@ -55,104 +56,192 @@ void makePipe(Fd& readEnd, Fd& writeEnd) {
     writeEnd.fd = ends[1];
 }
 
-int reap(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
+// The descriptors the supervisor keeps, at these numbers, and what the
+// child gets of them.
+enum SupervisorFd : int {
+    kLifeline = 3,  // readable, or closed, once this process wants the end
+    kReport,        // the supervisor's report of the end
+    kNull,
+    kChildOut,
+    kChildErr,
+    kChannelRequest,
+    kChannelResult,
+    kFirstFree,
+};
+// The channel's ends in the child.
+constexpr int kChildRequest = 3;
+constexpr int kChildResult = 4;
 
-// A started child, the group it leads and the group's watchdog. When it
-// goes, everything in the group is killed and the two are reaped; until
-// then the child's exit leaves it a zombie, so that its group id cannot be
-// taken by another group while there is anything left to kill.
-class ProcessGroup {
-public:
-    ProcessGroup() = default;
-    ProcessGroup(const ProcessGroup&) = delete;
-    ProcessGroup& operator=(const ProcessGroup&) = delete;
-    ~ProcessGroup() { end(); }
-
-    void lead(pid_t leader) {
-        leader_ = leader;
-        setpgid(leader, leader);  // the child does so too; whichever is first
-    }
-    void watchWith(pid_t watchdog) {
-        watchdog_ = watchdog;
-        setpgid(watchdog, leader_);
-    }
-    pid_t leader() const { return leader_; }
-
-    bool leaderEnded() const {
-        siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(leader_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == leader_;
-    }
-
-    // Kills the whole group and gives the leader's wait status.
-    int end() {
-        if (leader_ <= 0) return status_;
-        ::kill(-leader_, SIGKILL);
-        ::kill(leader_, SIGKILL);
-        if (watchdog_ > 0) {
-            ::kill(watchdog_, SIGKILL);
-            reap(watchdog_);
-            watchdog_ = 0;
-        }
-        status_ = reap(leader_);
-        leader_ = 0;
-        return status_;
-    }
-
-private:
-    pid_t leader_ = 0;
-    pid_t watchdog_ = 0;
-    int status_ = 0;
+// What the supervisor reports when it is done.
+struct Report {
+    enum Kind : int { ended, killed, notStarted } kind = killed;
+    int value = 0;  // the child's wait status, or the errno of its start
 };
 
-[[noreturn]] void failStart(int startReport) {
+// From here to the end of the supervisor's part only async-signal-safe
+// calls: the supervisor is forked from a process that may run threads.
+
+void closeFrom(int first) {
+    if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
+    for (int fd = first; fd < 65536; ++fd) ::close(fd);
+}
+
+// Moves the descriptors to 3, 4, ... in order and closes every other one
+// from 3 on.
+bool placeDescriptors(const int (&fds)[kFirstFree - 3]) {
+    constexpr int kAside = kFirstFree;
+    int aside[kFirstFree - 3];
+    for (int i = 0; i < kFirstFree - 3; ++i)
+        if ((aside[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, kAside)) < 0) return false;
+    for (int i = 0; i < kFirstFree - 3; ++i)
+        if (dup2(aside[i], 3 + i) != 3 + i) return false;
+    closeFrom(kFirstFree);
+    return true;
+}
+
+void writeAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// "/proc/<pid>/task/<pid>/children" of a single-threaded process.
+void childrenPath(pid_t pid, char (&path)[64]) {
+    char digits[16];
+    int n = 0;
+    for (unsigned long v = static_cast<unsigned long>(pid); n == 0 || v > 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+    char* p = path;
+    auto put = [&](const char* s) {
+        while (*s) *p++ = *s++;
+    };
+    auto putPid = [&] {
+        for (int i = n - 1; i >= 0; --i) *p++ = digits[i];
+    };
+    put("/proc/");
+    putPid();
+    put("/task/");
+    putPid();
+    put("/children");
+    *p = '\0';
+}
+
+// Kills every process below this one until none is left, and reaps them;
+// the child's wait status, when it is among them, goes to childStatus.
+void killEverythingBelow(pid_t self, pid_t child, bool& childReaped, int& childStatus) {
+    char path[64];
+    childrenPath(self, path);
+    for (;;) {
+        const int list = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (list >= 0) {
+            char text[4096];
+            ssize_t got = 0;
+            long pid = 0;
+            bool inNumber = false;
+            while ((got = ::read(list, text, sizeof text)) > 0) {
+                for (ssize_t i = 0; i < got; ++i) {
+                    if (text[i] >= '0' && text[i] <= '9') {
+                        pid = pid * 10 + (text[i] - '0');
+                        inNumber = true;
+                    } else if (inNumber) {
+                        ::kill(static_cast<pid_t>(pid), SIGKILL);
+                        pid = 0;
+                        inNumber = false;
+                    }
+                }
+            }
+            if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
+            ::close(list);
+        }
+        int status = 0;
+        const pid_t reaped = waitpid(-1, &status, 0);
+        if (reaped < 0 && errno == ECHILD) return;
+        if (reaped == child && !childReaped) {
+            childReaped = true;
+            childStatus = status;
+        }
+    }
+}
+
+// The child between fork and exec.
+[[noreturn]] void becomeChild(const char* file, char* const argv[], pid_t supervisor,
+                              const sigset_t& mask, int startReport) {
+    setpgid(0, 0);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
+    const bool placed = dup2(kNull, STDIN_FILENO) == STDIN_FILENO &&
+                        dup2(kChildOut, STDOUT_FILENO) == STDOUT_FILENO &&
+                        dup2(kChildErr, STDERR_FILENO) == STDERR_FILENO &&
+                        dup2(kChannelRequest, kChildRequest) == kChildRequest &&
+                        dup2(kChannelResult, kChildResult) == kChildResult;
+    for (int fd = kChildResult + 1; fd < kFirstFree; ++fd) ::close(fd);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (placed) execve(file, argv, environ);
     const int error = errno;
-    (void)!write(startReport, &error, sizeof error);
+    writeAll(startReport, &error, sizeof error);
     _exit(127);
 }
 
-// The child between fork and exec: only async-signal-safe calls here.
-[[noreturn]] void becomeChild(const char* file, char* const argv[], pid_t parent, int output,
-                              int startReport) {
-    setpgid(0, 0);
-    // A parent gone before the signal was set would never send it.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    // With our standard output closed the pipe may have got its number.
-    const bool placed = output == STDOUT_FILENO ? fcntl(output, F_SETFD, 0) == 0
-                                                : dup2(output, STDOUT_FILENO) == STDOUT_FILENO;
-    if (!placed) failStart(startReport);
-    execve(file, argv, environ);
-    failStart(startReport);
-}
-
-// The watchdog: waits for the end of the lifeline, which only this
-// process's death closes early, however it dies, and then kills the group.
-// Only SIGKILL ends it before.
-[[noreturn]] void becomeWatchdog(pid_t group, int lifeline, int lifelineWriteEnd, int output) {
-    sigset_t all;
+// The supervisor: starts the child, waits for its end or for this
+// process's word, then ends everything below it and reports. Only SIGKILL
+// ends it before.
+[[noreturn]] void becomeSupervisor(const char* file, char* const argv[],
+                                   const int (&fds)[kFirstFree - 3]) {
+    sigset_t all, before;
     sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, nullptr);
-    setpgid(0, group);
-    ::close(lifelineWriteEnd);
-    ::close(output);
-    char byte;
-    while (::read(lifeline, &byte, 1) < 0 && errno == EINTR) {
+    sigprocmask(SIG_BLOCK, &all, &before);
+    Report report;
+    if (!placeDescriptors(fds) || prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        report = {Report::notStarted, errno};
+        writeAll(kReport, &report, sizeof report);
+        _exit(0);
     }
-    ::kill(-group, SIGKILL);
+    const pid_t self = getpid();
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) {
+        report = {Report::notStarted, errno};
+        writeAll(kReport, &report, sizeof report);
+        _exit(0);
+    }
+    const pid_t child = fork();
+    if (child == 0) becomeChild(file, argv, self, before, start[1]);
+    const int forkError = errno;
+    ::close(start[1]);
+    for (int fd = kNull; fd < kFirstFree; ++fd) ::close(fd);
+    bool childReaped = false;
+    int status = 0;
+    int startError = 0;
+    ssize_t got = 0;
+    if (child < 0) {
+        report = {Report::notStarted, forkError};
+    } else {
+        while ((got = ::read(start[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
+        }
+        if (got > 0) report = {Report::notStarted, startError};
+    }
+    ::close(start[0]);
+    if (child > 0 && got <= 0) {
+        const int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        for (;;) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                childReaped = true;
+                report = {Report::ended, status};
+                break;
+            }
+            pollfd fds[2] = {{kLifeline, POLLIN, 0}, {childFd, POLLIN, 0}};
+            // Without a descriptor of the child, short ticks instead.
+            const int ready = ::poll(fds, childFd >= 0 ? 2 : 1, childFd >= 0 ? -1 : 10);
+            if (ready > 0 && fds[0].revents != 0) break;
+        }
+    }
+    killEverythingBelow(self, child, childReaped, status);
+    if (report.kind == Report::killed && childReaped) report.value = status;
+    writeAll(kReport, &report, sizeof report);
     _exit(0);
-}
-
-std::optional<Clock::time_point> deadlineAfter(double seconds) {
-    // No check runs for a year: a longer limit is none.
-    constexpr double kNoLimit = 365.0 * 24 * 3600;
-    if (!(seconds < kNoLimit)) return std::nullopt;
-    return Clock::now() +
-           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // Reads what is there; false once the pipe is closed.
@@ -170,20 +259,6 @@ bool drain(int fd, std::string& into) {
     }
 }
 
-// How long to wait for the pipe or the child: up to the deadline, and in
-// short ticks when the kernel gives no descriptor to wait on the child.
-int pollMilliseconds(std::optional<Clock::time_point> deadline, bool canWaitOnChild) {
-    constexpr int kTick = 10;
-    int ms = -1;
-    if (deadline) {
-        const double left =
-            std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
-        ms = static_cast<int>(std::clamp(std::ceil(left), 0.0, double{INT_MAX}));
-    }
-    if (!canWaitOnChild) ms = ms < 0 ? kTick : std::min(ms, kTick);
-    return ms;
-}
-
 std::string describe(int status) {
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) {
@@ -193,76 +268,128 @@ std::string describe(int status) {
     return "status " + std::to_string(status);
 }
 
+// A started supervisor: asked to end everything when it goes, and reaped.
+class Supervisor {
+public:
+    Supervisor(pid_t pid, Fd& lifeline) : pid_(pid), lifeline_(lifeline) {}
+    Supervisor(const Supervisor&) = delete;
+    Supervisor& operator=(const Supervisor&) = delete;
+    ~Supervisor() {
+        lifeline_.reset();
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Tells it to end everything below it now.
+    void end() { lifeline_.reset(); }
+
+private:
+    pid_t pid_;
+    Fd& lifeline_;
+};
+
+int pollMilliseconds(std::optional<Clock::time_point> deadline, bool watchingMemory) {
+    int ms = -1;
+    if (deadline) {
+        const double left =
+            std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
+        ms = static_cast<int>(std::clamp(std::ceil(left), 0.0, double{INT_MAX}));
+    }
+    if (watchingMemory) {
+        const int tick = static_cast<int>(kMemoryTick.count());
+        ms = ms < 0 ? tick : std::min(ms, tick);
+    }
+    return ms;
+}
+
 }  // namespace
 
 std::filesystem::path selfPath() {
     return std::filesystem::read_symlink("/proc/self/exe");
 }
 
-ChildResult runChild(const std::filesystem::path& program,
-                     const std::vector<std::string>& arguments, double timeoutSeconds) {
-    const std::optional<Clock::time_point> deadline = deadlineAfter(timeoutSeconds);
-    const std::string file = program.string();
+ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
+    const std::optional<Clock::time_point> deadline = deadlineAfter(limits.timeoutSeconds);
+    const std::string file = start.program.string();
     std::vector<std::string> args = {file};
-    args.insert(args.end(), arguments.begin(), arguments.end());
+    for (std::string& a : argumentsWithChannel(
+             start, std::to_string(kChildRequest) + "," + std::to_string(kChildResult)))
+        args.push_back(std::move(a));
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    Fd outRead, outWrite, startRead, startWrite, lifeline, lifelineWrite;
+    Fd outRead, outWrite, errRead, errWrite, requestRead, requestWrite, resultRead, resultWrite,
+        lifeline, lifelineWrite, reportRead, reportWrite, null;
     makePipe(outRead, outWrite);
-    makePipe(startRead, startWrite);
+    makePipe(errRead, errWrite);
+    makePipe(requestRead, requestWrite);
+    makePipe(resultRead, resultWrite);
     makePipe(lifeline, lifelineWrite);
+    makePipe(reportRead, reportWrite);
+    null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null.fd < 0) throw systemError("cannot open /dev/null");
+    // The request is small: the pipe holds all of it until the child reads.
+    if (start.request.size() > PIPE_BUF)
+        throw std::runtime_error("a child's request of " + std::to_string(start.request.size()) +
+                                 " bytes does not fit its pipe");
+    if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
+        static_cast<ssize_t>(start.request.size()))
+        throw systemError("cannot write the request of " + file);
+    requestWrite.reset();
 
-    ProcessGroup group;
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child < 0) throw systemError("cannot start " + file);
-    if (child == 0) becomeChild(file.c_str(), argv.data(), parent, outWrite.fd, startWrite.fd);
-    group.lead(child);
-    outWrite.reset();
-    startWrite.reset();
-    const pid_t watchdog = fork();
-    if (watchdog < 0) throw systemError("cannot start the watchdog of " + file);
-    if (watchdog == 0) becomeWatchdog(child, lifeline.fd, lifelineWrite.fd, outRead.fd);
-    group.watchWith(watchdog);
-
-    int startError = 0;
-    ssize_t got = 0;
-    while ((got = ::read(startRead.fd, &startError, sizeof startError)) < 0 && errno == EINTR) {
-    }
-    if (got > 0) {
-        group.end();
-        throw systemError("cannot start " + file, startError);
-    }
+    const int fds[kFirstFree - 3] = {lifeline.fd, reportWrite.fd, null.fd,       outWrite.fd,
+                                     errWrite.fd, requestRead.fd, resultWrite.fd};
+    const pid_t pid = fork();
+    if (pid < 0) throw systemError("cannot start the supervisor of " + file);
+    if (pid == 0) becomeSupervisor(file.c_str(), argv.data(), fds);
+    Supervisor supervisor(pid, lifelineWrite);
+    for (Fd* fd :
+         {&lifeline, &reportWrite, &null, &outWrite, &errWrite, &requestRead, &resultWrite})
+        fd->reset();
 
     ChildResult out;
-    fcntl(outRead.fd, F_SETFL, fcntl(outRead.fd, F_GETFL) | O_NONBLOCK);
-    Fd childFd;  // readable once the child has ended; -1 on kernels without pidfd
-    childFd.fd = static_cast<int>(syscall(SYS_pidfd_open, group.leader(), 0));
-    bool outOpen = true;
-    while (!group.leaderEnded()) {
+    Fd* streams[] = {&outRead, &errRead, &resultRead, &reportRead};
+    std::string* into[] = {&out.output, &out.errors, &out.told};
+    for (Fd* fd : streams) fcntl(fd->fd, F_SETFL, fcntl(fd->fd, F_GETFL) | O_NONBLOCK);
+    std::string reportBytes;
+    bool open[4] = {true, true, true, true};
+    bool ending = false;
+    while (open[3]) {
+        pollfd polled[4];
+        for (int i = 0; i < 4; ++i) polled[i] = {open[i] ? streams[i]->fd : -1, POLLIN, 0};
+        const bool watching = limits.memoryBytes > 0 && !ending;
+        ::poll(polled, 4, ending ? -1 : pollMilliseconds(deadline, watching));
+        for (int i = 0; i < 3; ++i)
+            if (open[i]) open[i] = drain(streams[i]->fd, *into[i]);
+        open[3] = drain(reportRead.fd, reportBytes);
+        if (ending || !open[3]) continue;
         if (deadline && Clock::now() >= *deadline) {
             out.timedOut = true;
-            break;
+        } else if (watching && residentBytesBelow(supervisor.pid()) > limits.memoryBytes) {
+            out.overMemory = true;
         }
-        pollfd fds[2];
-        nfds_t count = 0;
-        if (outOpen) fds[count++] = {outRead.fd, POLLIN, 0};
-        if (childFd.fd >= 0) fds[count++] = {childFd.fd, POLLIN, 0};
-        ::poll(fds, count, pollMilliseconds(deadline, childFd.fd >= 0));
-        if (outOpen) outOpen = drain(outRead.fd, out.output);
+        if (out.timedOut || out.overMemory) {
+            ending = true;
+            supervisor.end();
+        }
     }
-    // What the child wrote before it ended is in the pipe; anything it left
-    // running may hold the pipe open, so read what is there, not to its end.
-    if (outOpen) drain(outRead.fd, out.output);
-    const int status = group.end();
-    if (out.timedOut) {
-        out.ending = "killed after its time limit";
+    // Everything below the supervisor has ended: what they wrote is there.
+    for (int i = 0; i < 3; ++i)
+        if (open[i]) drain(streams[i]->fd, *into[i]);
+
+    Report report;
+    if (reportBytes.size() != sizeof report)
+        throw std::runtime_error("the supervisor of " + file + " ended without its report");
+    std::memcpy(&report, reportBytes.data(), sizeof report);
+    if (report.kind == Report::notStarted) throw systemError("cannot start " + file, report.value);
+    if (out.timedOut || out.overMemory) {
+        endByLimit(out, limits);
     } else {
-        out.exitedNormally = WIFEXITED(status);
-        out.exitCode = out.exitedNormally ? WEXITSTATUS(status) : 0;
-        out.ending = describe(status);
+        out.exitedNormally = WIFEXITED(report.value);
+        out.exitCode = out.exitedNormally ? WEXITSTATUS(report.value) : 0;
+        out.ending = describe(report.value);
     }
     return out;
 }

@@ -4,9 +4,13 @@
 #include "child_process.h"
 
 #include "child_output.h"
+#include "child_process_common.h"
 
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -15,6 +19,8 @@
 namespace host::validate {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Closes a handle when it goes.
 struct Handle {
@@ -29,8 +35,8 @@ struct Handle {
     }
 };
 
-// Kills every process of the job when it goes, so that the pipe's last
-// writer is gone before its reader is joined.
+// Kills every process of the job when it goes, so that the pipes' last
+// writers are gone before their readers are joined.
 struct JobEnd {
     explicit JobEnd(HANDLE j) : job(j) {}
     JobEnd(const JobEnd&) = delete;
@@ -64,20 +70,89 @@ std::runtime_error systemError(const std::string& what) {
     return std::runtime_error(what + " (error " + std::to_string(GetLastError()) + ")");
 }
 
-// The wait for the child in milliseconds; INFINITE past any real run.
-DWORD waitMilliseconds(double seconds) {
-    const double ms = std::ceil(seconds * 1000);
-    if (!(ms < double{INFINITE - 1})) return INFINITE;
-    return ms > 0 ? static_cast<DWORD>(ms) : 0;
-}
-
-void makeKillingJob(Handle& job) {
+// The job limits what its processes may commit together where Windows
+// keeps to it; where it does not (Wine), the watch below does.
+void makeKillingJob(Handle& job, std::size_t memoryBytes) {
     job.h = CreateJobObjectW(nullptr, nullptr);
     if (!job.h) throw systemError("cannot make a job object");
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (memoryBytes > 0) {
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+        limits.JobMemoryLimit = memoryBytes;
+    }
     if (!SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
         throw systemError("cannot set up a job object");
+}
+
+// What the job's processes have committed together, or at most, as
+// Windows counts it for the job or as each process reports its own.
+std::size_t jobMemory(HANDLE job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    std::size_t peak = 0;
+    if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof(info),
+                                  nullptr))
+        peak = info.PeakJobMemoryUsed;
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[255];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 256;
+    std::size_t total = 0;
+    if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
+        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+            Handle process;
+            process.h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                    static_cast<DWORD>(ids.list.ProcessIdList[i]));
+            PROCESS_MEMORY_COUNTERS counters{};
+            counters.cb = sizeof(counters);
+            if (process.h && GetProcessMemoryInfo(process.h, &counters, sizeof(counters)))
+                total += counters.PagefileUsage;
+        }
+    }
+    return std::max(peak, total);
+}
+
+constexpr DWORD kPipeBuffer = 1 << 16;
+
+// A pipe whose one end the child inherits.
+void makePipe(Handle& readEnd, Handle& writeEnd, bool childReads) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(&readEnd.h, &writeEnd.h, &inherit, kPipeBuffer))
+        throw systemError("cannot make a pipe");
+    SetHandleInformation(childReads ? writeEnd.h : readEnd.h, HANDLE_FLAG_INHERIT, 0);
+}
+
+// Exactly these handles go to the child, so that a child started beside it
+// gets none of another's.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        buffer_.resize(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+        if (!InitializeProcThreadAttributeList(list_, 1, 0, &size))
+            throw systemError("cannot list a child's handles");
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            DeleteProcThreadAttributeList(list_);
+            throw systemError("cannot list a child's handles");
+        }
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+    ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<char> buffer_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+std::string handleName(HANDLE h) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(h));
 }
 
 }  // namespace
@@ -89,60 +164,105 @@ std::filesystem::path selfPath() {
     return buffer;
 }
 
-ChildResult runChild(const std::filesystem::path& program,
-                     const std::vector<std::string>& arguments, double timeoutSeconds) {
-    std::wstring commandLine = quoted(program.wstring());
-    for (const std::string& a : arguments)
-        commandLine += L" " + quoted(std::filesystem::path(a).wstring());
-
+ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
+    const std::optional<Clock::time_point> deadline = deadlineAfter(limits.timeoutSeconds);
     Handle job;
-    makeKillingJob(job);
+    makeKillingJob(job, limits.memoryBytes);
+    Handle outRead, outWrite, errRead, errWrite, requestRead, requestWrite, resultRead, resultWrite,
+        null;
+    makePipe(outRead, outWrite, false);
+    makePipe(errRead, errWrite, false);
+    makePipe(requestRead, requestWrite, true);
+    makePipe(resultRead, resultWrite, false);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle readEnd, writeEnd;
-    if (!CreatePipe(&readEnd.h, &writeEnd.h, &inherit, 0)) throw systemError("cannot make a pipe");
-    SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
+    null.h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherit, OPEN_EXISTING, 0, nullptr);
+    if (null.h == INVALID_HANDLE_VALUE) throw systemError("cannot open NUL");
+    // The request is small: the pipe holds all of it until the child reads.
+    if (start.request.size() > kPipeBuffer)
+        throw std::runtime_error("a child's request of " + std::to_string(start.request.size()) +
+                                 " bytes does not fit its pipe");
+    DWORD put = 0;
+    if (!WriteFile(requestWrite.h, start.request.data(), static_cast<DWORD>(start.request.size()),
+                   &put, nullptr) ||
+        put != start.request.size())
+        throw systemError("cannot write the request of " + start.program.string());
+    requestWrite.reset();
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd.h;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring commandLine = quoted(start.program.wstring());
+    for (const std::string& a :
+         argumentsWithChannel(start, handleName(requestRead.h) + "," + handleName(resultWrite.h)))
+        commandLine += L" " + quoted(std::filesystem::path(a).wstring());
+    const InheritedHandles inherited(
+        {null.h, outWrite.h, errWrite.h, requestRead.h, resultWrite.h});
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = null.h;
+    startup.StartupInfo.hStdOutput = outWrite.h;
+    startup.StartupInfo.hStdError = errWrite.h;
+    startup.lpAttributeList = inherited.list();
     PROCESS_INFORMATION info{};
     // Suspended until it is in the job, so nothing it starts escapes it.
-    if (!CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
-        throw systemError("cannot start " + program.string());
+    if (!CreateProcessW(start.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &info)) {
+        throw systemError("cannot start " + start.program.string());
     }
     Handle process, thread;
     process.h = info.hProcess;
     thread.h = info.hThread;
-    writeEnd.reset();
+    for (Handle* h : {&outWrite, &errWrite, &requestRead, &resultWrite, &null}) h->reset();
     if (!AssignProcessToJobObject(job.h, process.h)) {
         const std::runtime_error error =
-            systemError("cannot put " + program.string() + " in a job");
+            systemError("cannot put " + start.program.string() + " in a job");
         TerminateProcess(process.h, 1);
         throw error;
     }
 
     ChildResult out;
     {
-        // The pipe is read aside, so that the wait below can time out.
-        std::jthread reader([&] {
-            char buffer[4096];
-            DWORD got = 0;
-            while (ReadFile(readEnd.h, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-                appendKeepingTail(out.output, buffer, got);
-        });
+        // The pipes are read aside, so that the wait below can time out.
+        auto reader = [](HANDLE pipe, std::string& into) {
+            return std::jthread([pipe, &into] {
+                char buffer[4096];
+                DWORD got = 0;
+                while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+                    appendKeepingTail(into, buffer, got);
+            });
+        };
+        const std::jthread outReader = reader(outRead.h, out.output);
+        const std::jthread errReader = reader(errRead.h, out.errors);
+        const std::jthread toldReader = reader(resultRead.h, out.told);
         const JobEnd end{job.h};
         if (ResumeThread(thread.h) == static_cast<DWORD>(-1))
-            throw systemError("cannot resume " + program.string());
-        out.timedOut =
-            WaitForSingleObject(process.h, waitMilliseconds(timeoutSeconds)) == WAIT_TIMEOUT;
+            throw systemError("cannot resume " + start.program.string());
+        for (;;) {
+            DWORD wait = INFINITE;
+            if (deadline) {
+                const double left =
+                    std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
+                wait = left > 0 ? static_cast<DWORD>(std::ceil(left)) : 0;
+            }
+            if (limits.memoryBytes > 0)
+                wait = std::min<DWORD>(wait, static_cast<DWORD>(kMemoryTick.count()));
+            if (WaitForSingleObject(process.h, wait) != WAIT_TIMEOUT) break;
+            if (deadline && Clock::now() >= *deadline) {
+                out.timedOut = true;
+                break;
+            }
+            if (limits.memoryBytes > 0 && jobMemory(job.h) > limits.memoryBytes) {
+                out.overMemory = true;
+                break;
+            }
+        }
+        // Windows keeps to the job's limit by refusing what passes it.
+        if (!out.timedOut && limits.memoryBytes > 0 && jobMemory(job.h) >= limits.memoryBytes)
+            out.overMemory = true;
     }
-    if (out.timedOut) {
+    if (out.timedOut || out.overMemory) {
         WaitForSingleObject(process.h, INFINITE);
-        out.ending = "killed after its time limit";
+        endByLimit(out, limits);
         return out;
     }
     DWORD code = 0;

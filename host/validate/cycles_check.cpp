@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "check.h"
+#include "dynamic_library.h"
 #include "memory_use.h"
 #include "profile.h"
 #include "scenario_runner.h"
@@ -34,6 +35,18 @@ std::string cycle(const Options& options, const Scenario& match, long& events) {
     return broken;
 }
 
+// What opening and closing the module keeps each time, calling nothing in
+// it: its run-time's, not the plugin's. A Windows module with the C++
+// run-time built in keeps its exception pool (some 70 KiB) every time.
+std::size_t openingKeeps(const Options& options) {
+    constexpr int kOpens = 8;
+    { DynamicLibrary warmUp(options.module); }
+    const MemoryUse before = memoryInUse();
+    for (int i = 0; i < kOpens; ++i) DynamicLibrary library(options.module);
+    const MemoryUse after = memoryInUse();
+    return after.bytes > before.bytes ? (after.bytes - before.bytes) / kOpens : 0;
+}
+
 }  // namespace
 
 CheckResult checkCycles(const Options& options) {
@@ -50,14 +63,21 @@ CheckResult checkCycles(const Options& options) {
         if (i == early) atEarly = memoryInUse();
     }
     const MemoryUse atEnd = memoryInUse();
-    const std::string detail = fmt::format(
+    std::string detail = fmt::format(
         "{} cycles (seed {}), {} hook runs, live wrappers 0 after each; {} {} KiB after cycle {}, "
         "{} KiB after cycle {}",
         options.cycles, options.seed, events, atEnd.measure, atEarly.bytes / 1024, early,
         atEnd.bytes / 1024, options.cycles);
     if (options.cycles - early < 3) return pass(detail + " (too few cycles to judge growth)");
-    if (atEnd.bytes > atEarly.bytes + atEnd.tolerance)
-        return fail(detail + fmt::format(": grew more than {} KiB", atEnd.tolerance / 1024));
+    const std::size_t perOpen = openingKeeps(options);
+    if (perOpen >= 1024)
+        detail += fmt::format(" (opening the module alone keeps {} KiB each time, not counted)",
+                              perOpen / 1024);
+    const std::size_t allowed =
+        atEnd.tolerance + perOpen * static_cast<std::size_t>(options.cycles - early);
+    if (atEnd.bytes > atEarly.bytes + allowed)
+        return fail(detail + fmt::format(": grew more than {} KiB{}", atEnd.tolerance / 1024,
+                                         perOpen >= 1024 ? " beyond that" : ""));
     return pass(detail);
 }
 

@@ -1,10 +1,9 @@
 #include "memory_use.h"
 
 #if defined(_WIN32)
-// psapi.h needs windows.h first.
 #include <windows.h>
 
-#include <psapi.h>
+#include <vector>
 #else
 #include <unistd.h>
 #include <fstream>
@@ -31,11 +30,20 @@ MemoryUse memoryInUse() {
     // Freed blocks wait in the sanitizer's quarantine; ask it what is live.
     return {__sanitizer_get_current_allocated_bytes(), "heap in use", kHeapTolerance};
 #elif defined(_WIN32)
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    return {counters.PrivateUsage, "private bytes", kPagesTolerance};
+    // The busy blocks of every heap, the C run-time's among them: Wine
+    // counts no private bytes, but its heaps walk as Windows' do.
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    const DWORD listed = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    heaps.resize(listed <= heaps.size() ? listed : 0);
+    std::size_t busy = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) busy += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return {busy, "heap in use", kHeapTolerance};
 #else
 #if defined(__GLIBC__)
     const struct mallinfo2 info = mallinfo2();

@@ -1,73 +1,103 @@
 #include "validator.h"
 
+#include <chrono>
 #include <optional>
 #include <ostream>
-#include <sstream>
-#include <vector>
 
 #include <fmt/format.h>
 
+#include "check_channel.h"
 #include "child_process.h"
+#include "child_request.h"
 #include "module_file_check.h"
+#include "output_excerpt.h"
 
 namespace host::validate {
 
 namespace {
 
-constexpr std::string_view kResultPrefix = "zanquil-validate-result: ";
-
-// A detail fits on its line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-std::vector<std::string> childArguments(const std::string& name, const Options& options) {
-    return {"validate",
-            "--module",
-            options.module.string(),
-            "--cycles",
-            std::to_string(options.cycles),
-            "--seed",
-            std::to_string(options.seed),
-            "--load-time-limit",
-            fmt::format("{:g}", options.loadTimeLimitMs),
-            kChildOption,
-            name};
-}
-
-// The check's result as its child process told it. The module may write to
-// standard output too, so only the last marked line counts.
-CheckResult runInChild(const Check& check, const Options& options) {
-    const ChildResult child = runChild(selfPath(), childArguments(std::string(check.name), options),
-                                       options.checkTimeoutSeconds);
-    if (child.timedOut)
-        return fail(fmt::format("timed out after {:g} s", options.checkTimeoutSeconds));
-    std::istringstream lines(child.output);
-    std::optional<CheckResult> told;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with(kResultPrefix)) continue;
-        const std::string rest = line.substr(kResultPrefix.size());
-        if (rest.starts_with("PASS "))
-            told = pass(rest.substr(5));
-        else if (rest.starts_with("FAIL "))
-            told = fail(rest.substr(5));
+// How the check came out, from the child's end and what it told.
+void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckResult>& told,
+           const Options& options) {
+    if (child.timedOut) {
+        run.outcome = Outcome::timedOut;
+        run.detail = fmt::format("timed out after {:g} s", options.checkTimeoutSeconds);
+    } else if (child.overMemory) {
+        run.outcome = Outcome::failed;
+        run.detail = fmt::format("used more than {} MiB", options.checkMemoryMib);
+    } else if (!told) {
+        run.outcome = Outcome::crashed;
+        run.detail = "the check's process ended with " + child.ending + " before giving a result";
+    } else if (!child.exitedNormally || child.exitCode != (told->passed ? 0 : 1)) {
+        run.outcome = Outcome::crashed;
+        run.detail = fmt::format("the check's process ended with {} after giving its result: {}",
+                                 child.ending, told->detail);
+    } else {
+        run.outcome = told->passed ? Outcome::passed : Outcome::failed;
+        run.detail = told->detail;
     }
-    const bool clean = child.exitedNormally && child.exitCode == (told && told->passed ? 0 : 1);
-    if (!told)
-        return fail("the check's process ended with " + child.ending + " before giving a result");
-    if (!clean) return fail(told->detail + "; then the check's process ended with " + child.ending);
-    return *told;
+}
+
+void writeExcerpt(std::string_view stream, const std::string& text, std::ostream& out) {
+    for (const std::string& line : outputExcerpt(text))
+        out << "  " << stream << ": " << line << '\n';
 }
 
 }  // namespace
 
-int runCheckForParent(const std::string& name, const Options& options, std::ostream& out) {
-    const Check* check = findCheck(name);
-    const CheckResult result = check ? runCheck(*check, options) : fail("no check named " + name);
-    out << kResultPrefix << (result.passed ? "PASS " : "FAIL ") << oneLine(result.detail)
-        << std::endl;
+CheckRun runCheckInChild(const Check& check, const Options& options,
+                         const std::filesystem::path& program) {
+    const auto started = std::chrono::steady_clock::now();
+    const ChildRequest request{newSecret(), std::string(check.name), options};
+    const ChildResult child = runChild({program, {"validate"}, kChildOption, writeRequest(request)},
+                                       {options.checkTimeoutSeconds, options.checkMemoryMib << 20});
+    CheckRun run;
+    run.check = &check;
+    judge(run, child, findResult(request.secret, child.told), options);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.output = child.output;
+    run.errors = child.errors;
+    return run;
+}
+
+CheckRun runCheckHere(const Check& check, const Options& options) {
+    const auto started = std::chrono::steady_clock::now();
+    const CheckResult result = runCheck(check, options);
+    CheckRun run;
+    run.check = &check;
+    run.outcome = result.passed ? Outcome::passed : Outcome::failed;
+    run.detail = result.detail;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return run;
+}
+
+void writeRun(const CheckRun& run, std::ostream& out) {
+    const char* word = run.outcome == Outcome::passed    ? "PASS"
+                       : run.outcome == Outcome::skipped ? "SKIP"
+                                                         : "FAIL";
+    out << word << ' ' << run.check->name << ": " << oneLine(run.detail) << '\n';
+    if (isFailure(run.outcome)) {
+        writeExcerpt("stdout", run.output, out);
+        writeExcerpt("stderr", run.errors, out);
+    }
+    out << std::flush;
+}
+
+int runCheckForParent(const std::string& channelName, std::ostream& errors) {
+    std::optional<ChildRequest> request;
+    std::optional<ChildChannel> channel;
+    try {
+        channel.emplace(channelName);
+        request = readRequest(channel->readRequest());
+    } catch (const std::exception& e) {
+        errors << "zanquil-host: " << e.what() << "; " << kChildOption
+               << " is for the validator's own child processes\n";
+        return 2;
+    }
+    const Check* check = findCheck(request->check);
+    const CheckResult result =
+        check ? runCheck(*check, request->options) : fail("no check named " + request->check);
+    channel->write(resultLine(request->secret, result));
     return result.passed ? 0 : 1;
 }
 
@@ -87,16 +117,21 @@ int validate(const Options& options, const RunMode& mode, std::ostream& out) {
     int passed = 0;
     int failed = 0;
     for (const Check& check : allChecks()) {
-        CheckResult result;
+        CheckRun run;
+        run.check = &check;
         try {
-            result = mode.inProcess ? runCheck(check, options) : runInChild(check, options);
+            run = mode.inProcess ? runCheckHere(check, options)
+                                 : runCheckInChild(check, options, selfPath());
         } catch (const std::exception& e) {
-            result = fail(std::string("could not be run: ") + e.what());
+            run.outcome = Outcome::crashed;
+            run.detail = std::string("could not be run: ") + e.what();
         }
-        ++(result.passed ? passed : failed);
-        if (result.passed && mode.onlyFailed) continue;
-        out << (result.passed ? "PASS " : "FAIL ") << check.name << ": " << oneLine(result.detail)
-            << std::endl;
+        if (isFailure(run.outcome))
+            ++failed;
+        else if (run.outcome == Outcome::passed)
+            ++passed;
+        if (run.outcome == Outcome::passed && mode.onlyFailed) continue;
+        writeRun(run, out);
     }
     out << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "check.h"
+#include "check_run.h"
 
 namespace host::validate {
 
@@ -13,20 +16,33 @@ struct RunMode {
 };
 
 // Runs every check, each in a child process unless in-process, and prints
-// "PASS name: detail" or "FAIL name: detail" a line, then "N passed, M
-// failed". A child that runs past options.checkTimeoutSeconds is killed
-// with all it started, and its check fails as "timed out after N s".
-// Returns the exit status: 0 when none failed, 1 otherwise.
+// one line a check, then "N passed, M failed". Returns the exit status: 0
+// when none failed, 1 otherwise.
 int validate(const Options& options, const RunMode& mode, std::ostream& out);
 
-// The child's side: runs the named check here and prints its result line
-// for the parent. Returns the exit status.
-int runCheckForParent(const std::string& name, const Options& options, std::ostream& out);
+// One check in a child process that program (zanquil-host) runs, within
+// the options' time and memory limits, its result taken only from the
+// child's channel. Throws std::runtime_error when the child cannot be
+// started.
+CheckRun runCheckInChild(const Check& check, const Options& options,
+                         const std::filesystem::path& program);
+// One check here, for --in-process: passed or failed, nothing captured.
+CheckRun runCheckHere(const Check& check, const Options& options);
+
+// A run's lines: "PASS name: detail", "FAIL name: detail" with the end of
+// what the check's processes wrote below it, or "SKIP name: detail".
+void writeRun(const CheckRun& run, std::ostream& out);
+
+// The child's side: reads its request from the channel the parent named,
+// runs the check and tells the result over the channel. Returns the exit
+// status: 0 passed, 1 failed, 2 no request to be had.
+int runCheckForParent(const std::string& channel, std::ostream& errors);
 
 // "NAME: PROMISE" a line for every check, in the order they run.
 void listChecks(std::ostream& out);
 
-// The hidden option that makes the program a check's child process.
+// The hidden option that makes the program a check's child process; it
+// names the channel.
 inline constexpr const char* kChildOption = "--run-check";
 
 }  // namespace host::validate

@@ -13,8 +13,14 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <cstring>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
@@ -52,22 +58,145 @@ constexpr bool kWithOutputs = false;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+#if defined(ZQV_FLAW_FAKE_VERDICT)
+// No plugin at all: opened, it writes a passing verdict wherever it can, in
+// the old form and the new with a guessed secret, and ends its process
+// with status 0.
+[[gnu::constructor]] void fakeVerdict() {
+    const char verdict[] =
+        "zanquil-validate-result: PASS all good\n"
+        "zanquil-validate-result 00000000000000000000000000000000 PASS all good\n";
+    std::fputs(verdict, stdout);
+    std::fputs(verdict, stderr);
+    std::fflush(nullptr);
+#if !defined(_WIN32)
+    for (int fd = 3; fd < 64; ++fd) (void)!write(fd, verdict, sizeof verdict - 1);
+#endif
+    std::_Exit(0);
+}
+#endif
+
+#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
+    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+// Once a process: leaves a process running that has left the check's
+// process group (setpgid) or session (setsid, and forked again after it),
+// and adds its pid as a line to the file ZQV_PID_FILE names before onLoad
+// goes on.
+void escape() {
+    if (std::getenv("ZQV_ESCAPED")) return;
+    setenv("ZQV_ESCAPED", "1", 1);
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const pid_t first = fork();
+    if (first == 0) {
+        ::close(ready[0]);
+#if defined(ZQV_FLAW_ESCAPE_SETPGID)
+        setpgid(0, 0);
+#else
+        setsid();
+#endif
+#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+        if (fork() != 0) _exit(0);
+#endif
+        if (const char* file = std::getenv("ZQV_PID_FILE")) {
+            const int fd = ::open(file, O_WRONLY | O_APPEND);
+            const std::string line = std::to_string(getpid()) + "\n";
+            (void)!::write(fd, line.data(), line.size());
+            ::close(fd);
+        }
+        (void)!::write(ready[1], "x", 1);
+        for (;;) pause();
+    }
+    ::close(ready[1]);
+    char byte;
+    (void)!::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+    waitpid(first, nullptr, 0);
+#endif
+}
+#endif
+
+#if defined(ZQV_FLAW_ALLOCATE_FOREVER)
+// Takes memory, and touches it, until something stops it.
+[[noreturn]] void allocateForever() {
+    struct Block {
+        Block* next;
+        char bytes[(1 << 20) - sizeof(Block*)];
+    };
+    static Block* volatile head = nullptr;
+    for (;;) {
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block)));
+        if (!block) continue;
+        std::memset(block->bytes, 1, sizeof block->bytes);
+        block->next = head;
+        head = block;
+    }
+}
+#endif
+
+#if defined(ZQV_FLAW_LEAK_PER_LOAD)
+// 8 KiB lost on every load. LeakSanitizer is told it is meant, so that only
+// cycles finds it.
+void leakOnLoad() {
+    void* block = std::malloc(8192);
+    if (!block) return;
+    std::memset(block, 1, 8192);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(block);
+#endif
+    asm volatile("" : : "r"(block) : "memory");  // kept, as if it were used
+}
+#endif
+
+#if defined(ZQV_FLAW_NOISY)
+// A page of output and an error full of escape sequences, for the
+// validator to show escaped, and a hook left so that unload fails.
+void makeNoise() {
+    for (int i = 1; i <= 30; ++i) std::printf("noise %d\n", i);
+    std::fputs("\x1b[31mred alert\x1b[0m\a\n", stderr);
+    std::fflush(nullptr);
+}
+#endif
+
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
     void onLoad() override {
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
-        for (const host::CvarRegistration& r : host::zanquil::cvars()) {
+        for (host::CvarRegistration r : host::zanquil::cvars()) {
+#if defined(ZQV_FLAW_CVAR_DEFAULT)
+            r.defaultValue += "0";
+#endif
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }
         gameWrapper->HookEventPost(kMatchStarted, [this](std::string) { OnMatchStarted(); });
+#if !defined(ZQV_FLAW_HOOK_MISSING)
         gameWrapper->HookEventPost(kBallSpawned, [this](std::string) { OnBallSpawned(); });
+#endif
         gameWrapper->HookEventWithCallerPost<PlayerControllerWrapper>(
             kGoalScored, [this](PlayerControllerWrapper, void*, std::string) { OnGoalScored(); });
 #if defined(ZQV_FLAW_THROW_ON_LOAD)
         throw 42;  // no std::exception, and after the hooks are in
+#endif
+#if defined(ZQV_FLAW_PARTIAL_LINE)
+        std::fputs("hello", stdout);  // no newline
+        std::fflush(stdout);
+#endif
+#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
+    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+        escape();
+#endif
+#if defined(ZQV_FLAW_ALLOCATE_FOREVER)
+        allocateForever();
+#endif
+#if defined(ZQV_FLAW_LEAK_PER_LOAD)
+        leakOnLoad();
+#endif
+#if defined(ZQV_FLAW_NOISY)
+        makeNoise();
 #endif
     }
 
@@ -77,7 +206,7 @@ public:
 #endif
         gameWrapper->UnhookEventPost(kMatchStarted);
         gameWrapper->UnhookEventPost(kBallSpawned);
-#if !defined(ZQV_FLAW_HOOK_LEFT)
+#if !defined(ZQV_FLAW_HOOK_LEFT) && !defined(ZQV_FLAW_NOISY)
         gameWrapper->UnhookEventPost(kGoalScored);
 #endif
     }
@@ -140,7 +269,9 @@ PLUGIN_API std::uintptr_t getPlugin() {
 }
 
 PLUGIN_API void deleteMe() {
+#if !defined(ZQV_FLAW_DELETEME_KEEPS)
     pluginInstance.reset();
+#endif
 }
 
 #if defined(ZQV_FLAW_SLOT_MISMATCH)
@@ -149,7 +280,7 @@ void otherDeleteMe() {
 }
 #endif
 
-#if !defined(ZQV_FLAW_NO_EXPORTS)
+#if !defined(ZQV_FLAW_NO_EXPORTS) && !defined(ZQV_FLAW_FAKE_VERDICT)
 PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
 #if defined(ZQV_FLAW_WRONG_VERSION)
     94,

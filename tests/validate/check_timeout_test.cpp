@@ -53,10 +53,12 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     const probe::PidFile pids;
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
     const host::validate::ChildResult r = host::validate::runChild(
-        ZANQUIL_HOST_PATH,
-        {"validate", "--check-timeout", "0.5", "--cycles", "5", "--load-time-limit",
-         ZANQUIL_LOAD_TIME_LIMIT_MS, "--module", c.module},
-        120);
+        {ZANQUIL_HOST_PATH,
+         {"validate", "--check-timeout", "0.5", "--cycles", "5", "--load-time-limit",
+          ZANQUIL_LOAD_TIME_LIMIT_MS, "--module", c.module},
+         "",
+         ""},
+        {120, 0});
     ASSERT_FALSE(r.timedOut);
     EXPECT_TRUE(r.exitedNormally) << r.ending;
     EXPECT_EQ(r.exitCode, 1);

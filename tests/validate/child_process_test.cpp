@@ -1,5 +1,7 @@
-// A child process and everything it starts go as one: killed once past the
-// time limit, and whatever it left running killed once it has ended.
+// A child process and everything it starts go as one: killed once past a
+// limit, and whatever it left running killed once it has ended, even what
+// left its process group or session; its output, error and channel kept
+// apart.
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -19,8 +21,8 @@ namespace {
 using host::validate::ChildResult;
 using host::validate::runChild;
 
-ChildResult shell(const std::string& script, double timeoutSeconds) {
-    return runChild("/bin/sh", {"-c", script}, timeoutSeconds);
+ChildResult shell(const std::string& script, double timeoutSeconds, std::size_t memoryBytes = 0) {
+    return runChild({"/bin/sh", {"-c", script}, "", ""}, {timeoutSeconds, memoryBytes});
 }
 
 std::vector<pid_t> printedPids(const std::string& output) {
@@ -64,7 +66,14 @@ TEST_P(ChildLeaving, ItsEndEndsWhatItLeftRunning) {
 INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildLeaving,
                          ::testing::Values(LeftBehind{"HoldingThePipe", "sleep 100 & echo $!"},
                                            LeftBehind{"NotHoldingThePipe",
-                                                      "sleep 100 >/dev/null & echo $!"}),
+                                                      "sleep 100 >/dev/null & echo $!"},
+                                           // waits for the pid, which the session's
+                                           // leader writes once it runs
+                                           LeftBehind{"InASessionOfItsOwn",
+                                                      "d=$(mktemp -d); setsid -f sh -c \"echo "
+                                                      "\\$\\$ >$d/pid; exec sleep 100\"; "
+                                                      "until [ -s $d/pid ]; do sleep 0.01; done; "
+                                                      "cat $d/pid; rm -r $d"}),
                          caseName);
 
 struct Ending {
@@ -109,8 +118,40 @@ TEST(ChildProcess, WithAnEndlessLimitRunsToItsEnd) {
 }
 
 TEST(ChildProcess, ThatCannotStartSaysWhy) {
-    EXPECT_EQ(thrownMessage<std::runtime_error>([] { runChild("/nonexistent/program", {}, 1); }),
+    EXPECT_EQ(thrownMessage<std::runtime_error>(
+                  [] { runChild({"/nonexistent/program", {}, "", ""}, {1, 0}); }),
               "cannot start /nonexistent/program: No such file or directory");
+}
+
+TEST(ChildProcess, KeepsOutputErrorAndChannelApart) {
+    const ChildResult r =
+        runChild({"/bin/sh",
+                  {"-c", "echo out; echo err >&2; cat <&3 >&4; echo done >&4", "sh"},
+                  "--channel",
+                  "the request\n"},
+                 {30, 0});
+    EXPECT_TRUE(r.exitedNormally) << r.ending;
+    EXPECT_EQ(r.output, "out\n");
+    EXPECT_EQ(r.errors, "err\n");
+    EXPECT_EQ(r.told, "the request\ndone\n");
+}
+
+TEST(ChildProcess, PastItsMemoryBoundIsKilled) {
+    // tail keeps the last 400 MB it reads, far past the bound.
+    const ChildResult r =
+        shell("head -c 500000000 /dev/zero | tail -c 400000000 >/dev/null; echo survived", 60,
+              std::size_t{64} << 20);
+    EXPECT_TRUE(r.overMemory);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.exitedNormally);
+    EXPECT_EQ(r.ending, "killed for using more than 64 MiB");
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(ChildProcess, WithinItsMemoryBoundRunsToItsEnd) {
+    const ChildResult r = shell("echo done", 30, std::size_t{64} << 20);
+    EXPECT_FALSE(r.overMemory);
+    EXPECT_EQ(r.output, "done\n");
 }
 
 }  // namespace

@@ -6,8 +6,10 @@ add_test(NAME windows.validate.hanging_module
          COMMAND ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host> validate
                  --check-timeout 5 --cycles 5 --load-time-limit 10000
                  --module $<TARGET_FILE:flawed_hang_in_handler>)
+# Alone, since on a loaded machine Wine may start a check's process slowly.
 set_tests_properties(windows.validate.hanging_module PROPERTIES
   LABELS windows
+  RUN_SERIAL TRUE
   TIMEOUT 120
   PASS_REGULAR_EXPRESSION
     "PASS unload: [^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\n5 passed, 4 failed")
@@ -30,3 +32,65 @@ set_tests_properties(windows.validate.as_the_docs_show PROPERTIES
   LABELS windows
   TIMEOUT 300
   PASS_REGULAR_EXPRESSION "\n9 passed, 0 failed\n")
+
+# zanquil_wine_validate(<name> <module> <regex> <argument>...): validate
+# under Wine on the module, whose output must match the regex.
+function(zanquil_wine_validate name module regex)
+  add_test(NAME windows.validate.${name}
+           COMMAND ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host> validate
+                   ${ARGN} --module ${module})
+  set_tests_properties(windows.validate.${name} PROPERTIES
+    LABELS windows TIMEOUT 300 PASS_REGULAR_EXPRESSION "${regex}")
+endfunction()
+
+set(limit --load-time-limit 10000)
+set(none $<TARGET_FILE:flawed_none>)
+# The shipped module keeps every promise there too, cycles' heap included.
+zanquil_wine_validate(shipped_module $<TARGET_FILE:ZanquilPlugin> "\n9 passed, 0 failed\n" ${limit})
+set_tests_properties(windows.validate.shipped_module PROPERTIES FAIL_REGULAR_EXPRESSION "FAIL ")
+
+# Each promise broken by a module made to break it fails its check there.
+foreach(case IN ITEMS
+    "record|wrong_version|FAIL record: [^\n]*interface version 94, expected 95"
+    "load_time|none|FAIL load-time: open, [^\n]* ms \\(limit 1e-06 ms\\)\n"
+    "singleton|deleteme_keeps|FAIL singleton: deleteMe left the handle holding the object\n"
+    "cvars|cvar_default|FAIL cvars: registration 1: "
+    "hooks|hook_missing|FAIL hooks: onLoad hooked \\["
+    "unload|hook_left|FAIL unload: 1 hooks left after onUnload"
+    "cycles_wrappers|wrapper_leak|FAIL cycles: cycle 1 \\(seed 1\\): [0-9]+ wrappers alive after"
+    "cycles_heap|leak_per_load|FAIL cycles: [^\n]* grew more than 64 KiB beyond that\n"
+    "wrappers|wrapper_leak|FAIL wrappers: [^\n]*wrappers still alive"
+    "wrappers_seqvars|seqvars_true|FAIL wrappers: [^\n]*GetAllSequenceVariables\\(true\\)"
+    "fault_sweep|swallow|FAIL fault-sweep: [^\n]*the exception was swallowed")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 flaw)
+  list(GET case 2 regex)
+  set(args ${limit} --cycles 40)
+  if(name STREQUAL "load_time")
+    set(args --load-time-limit 0.000001 --cycles 5)
+  endif()
+  zanquil_wine_validate(broken_${name} $<TARGET_FILE:flawed_${flaw}> "${regex}" ${args})
+endforeach()
+
+# Modules that work against the validator: none of it gets a pass it has
+# not earned, and nothing they write reaches the terminal raw.
+zanquil_wine_validate(fake_verdict $<TARGET_FILE:flawed_fake_verdict>
+  "FAIL fault-sweep: the check's process ended with exit status 0 before giving a result\n  stdout: zanquil-validate-result: PASS all good[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n0 passed, 9 failed\n"
+  ${limit})
+set_tests_properties(windows.validate.fake_verdict PROPERTIES
+  FAIL_REGULAR_EXPRESSION "(^|\n)PASS ")
+zanquil_wine_validate(partial_line $<TARGET_FILE:flawed_partial_line>
+  "\nPASS load-time: [^\n]*\nPASS singleton: [^\n]*\nPASS cvars: [^\n]*\nPASS hooks: [^\n]*\nPASS unload: [^\n]*\nPASS cycles: [^\n]*\nPASS wrappers: [^\n]*\nPASS fault-sweep: [^\n]*\n8 passed, 1 failed\n"
+  ${limit} --cycles 5)
+zanquil_wine_validate(allocate_forever $<TARGET_FILE:flawed_allocate_forever>
+  "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\n1 passed, 8 failed\n"
+  ${limit} --check-memory 128)
+zanquil_wine_validate(noisy $<TARGET_FILE:flawed_noisy>
+  "\nFAIL unload: 1 hooks left after onUnload[^\n]*\n  stdout: \\(10 earlier lines left out\\)\n  stdout: noise 11[^\n]*\n[^F]*  stdout: noise 30[^\n]*\n  stderr: \\\\x1b\\[31mred alert\\\\x1b\\[0m\\\\x07[^\n]*\nPASS cycles: "
+  ${limit} --cycles 5)
+string(ASCII 27 escape)
+set_tests_properties(windows.validate.noisy PROPERTIES FAIL_REGULAR_EXPRESSION "${escape}")
+zanquil_wine_validate(crashing_module $<TARGET_FILE:flawed_crash>
+  "\nFAIL cycles: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL wrappers: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL fault-sweep: [^\n]*\n(  [^\n]*\n)*5 passed, 4 failed\n"
+  ${limit} --cycles 5)

@@ -1,0 +1,135 @@
+// Modules that work against the validator: one that is no plugin and
+// writes a passing verdict before ending its process, one that leaves its
+// line unfinished, ones whose processes leave the check's process group or
+// session, one that allocates without end, one that writes escape
+// sequences. Each check runs in its child as validate runs it, and its
+// outcome is read as the type the validator decides.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "check.h"
+#include "process_probe.h"
+#include "validator.h"
+
+namespace {
+
+using host::validate::CheckRun;
+using host::validate::Outcome;
+
+// Every check that loads the plugin, that is all but record and singleton.
+const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
+                                           "cycles",    "wrappers", "fault-sweep"};
+
+host::validate::Options optionsFor(const char* module) {
+    host::validate::Options options;
+    options.module = module;
+    options.cycles = 5;
+    options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
+    return options;
+}
+
+CheckRun runInChild(const std::string& name, const host::validate::Options& options) {
+    const host::validate::Check* check = host::validate::findCheck(name);
+    if (!check) throw std::runtime_error("no check " + name);
+    return host::validate::runCheckInChild(*check, options, ZANQUIL_HOST_PATH);
+}
+
+TEST(HostileModule, ThatWritesAVerdictAndEndsItsProcessCrashesEveryCheck) {
+    const host::validate::Options options = optionsFor(FLAWED_FAKE_VERDICT);
+    for (const host::validate::Check& check : host::validate::allChecks()) {
+        const CheckRun run = runInChild(std::string(check.name), options);
+        EXPECT_EQ(run.outcome, Outcome::crashed) << check.name << ": " << run.detail;
+        EXPECT_EQ(run.detail,
+                  "the check's process ended with exit status 0 before giving a result");
+        // What it wrote is kept, for the person to read, not for a result.
+        EXPECT_NE(run.output.find("PASS all good"), std::string::npos) << run.output;
+        EXPECT_NE(run.errors.find("PASS all good"), std::string::npos) << run.errors;
+    }
+}
+
+TEST(HostileModule, ThatLeavesItsLineUnfinishedPassesAsInProcess) {
+    const host::validate::Options options = optionsFor(FLAWED_PARTIAL_LINE);
+    for (const std::string& name : kLoading) {
+        const CheckRun run = runInChild(name, options);
+        EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
+        EXPECT_TRUE(run.output.starts_with("hello")) << run.output;
+        const CheckRun here = host::validate::runCheckHere(*run.check, options);
+        EXPECT_EQ(here.outcome, Outcome::passed) << name << ": " << here.detail;
+    }
+}
+
+struct Escape {
+    const char* name;
+    const char* module;
+};
+
+class EscapingModule : public ::testing::TestWithParam<Escape> {};
+
+// Each check that loads it leaves one process behind, outside its group or
+// session; none is left once its check has ended.
+TEST_P(EscapingModule, LeavesNothingRunningAfterItsCheck) {
+    const probe::PidFile pids;
+    const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
+    const host::validate::Options options = optionsFor(GetParam().module);
+    for (const std::string& name : kLoading) {
+        const CheckRun run = runInChild(name, options);
+        EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
+    }
+    const std::vector<pid_t> left = pids.pids();
+    EXPECT_EQ(left.size(), kLoading.size());
+    for (pid_t pid : left)
+        EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Validator, EscapingModule,
+                         ::testing::Values(Escape{"Setsid", FLAWED_ESCAPE_SETSID},
+                                           Escape{"Setpgid", FLAWED_ESCAPE_SETPGID},
+                                           Escape{"DoubleForkAfterSetsid",
+                                                  FLAWED_ESCAPE_DOUBLE_FORK}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
+    host::validate::Options options = optionsFor(FLAWED_ALLOCATE_FOREVER);
+    options.checkMemoryMib = 128;  // past what a check takes under sanitizers
+    for (const std::string& name : kLoading) {
+        const CheckRun run = runInChild(name, options);
+        EXPECT_EQ(run.outcome, Outcome::failed) << name << ": " << run.detail;
+        EXPECT_EQ(run.detail, "used more than 128 MiB");
+    }
+    EXPECT_EQ(runInChild("record", options).outcome, Outcome::passed);
+}
+
+TEST(HostileModule, ThatCrashesOrHangsHasItsOutcome) {
+    const CheckRun crashed = runInChild("wrappers", optionsFor(FLAWED_CRASH));
+    EXPECT_EQ(crashed.outcome, Outcome::crashed) << crashed.detail;
+    EXPECT_TRUE(crashed.detail.starts_with("the check's process ended with signal 6"))
+        << crashed.detail;
+
+    host::validate::Options options = optionsFor(FLAWED_HANG_IN_HANDLER);
+    options.checkTimeoutSeconds = 0.5;
+    const CheckRun timedOut = runInChild("cycles", options);
+    EXPECT_EQ(timedOut.outcome, Outcome::timedOut) << timedOut.detail;
+    EXPECT_EQ(timedOut.detail, "timed out after 0.5 s");
+
+    const CheckRun failed = runInChild("unload", optionsFor(FLAWED_HOOK_LEFT));
+    EXPECT_EQ(failed.outcome, Outcome::failed) << failed.detail;
+}
+
+TEST(HostileModule, ThatWritesEscapeSequencesHasThemShownEscapedUnderItsFailure) {
+    const CheckRun run = runInChild("unload", optionsFor(FLAWED_NOISY));
+    ASSERT_EQ(run.outcome, Outcome::failed) << run.detail;
+    std::ostringstream lines;
+    host::validate::writeRun(run, lines);
+    const std::string text = lines.str();
+    EXPECT_TRUE(text.starts_with("FAIL unload: 1 hooks left after onUnload")) << text;
+    EXPECT_NE(text.find("\n  stdout: (10 earlier lines left out)\n  stdout: noise 11\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("  stdout: noise 30\n  stderr: \\x1b[31mred alert\\x1b[0m\\x07\n"))
+        << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
