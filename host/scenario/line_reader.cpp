@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "scenario.h"
@@ -13,6 +14,15 @@ namespace host {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+
+// Some Windows editors start a UTF-8 file with a byte-order mark; it is no
+// part of the first command. Anywhere else it is data.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string withoutMark(std::string line, int number) {
+    if (number == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    return line;
+}
 
 }  // namespace
 
@@ -71,8 +81,7 @@ std::optional<std::string> LineReader::next() {
         if (end != std::string::npos) {
             std::string line = buffer_.substr(position_, length - (crlf ? 1 : 0));
             position_ = end + 1;
-            ++lineNumber_;
-            return line;
+            return withoutMark(std::move(line), ++lineNumber_);
         }
         const std::size_t scanned = buffer_.size() - position_;
         if (!fill()) break;
@@ -82,8 +91,7 @@ std::optional<std::string> LineReader::next() {
     std::string line = buffer_.substr(position_);
     position_ = buffer_.size();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++lineNumber_;
-    return line;
+    return withoutMark(std::move(line), ++lineNumber_);
 }
 
 }  // namespace host
