@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "module_file_check.h"
+#include "quoted.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -43,10 +44,14 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
 #if defined(_WIN32)
     handle_ = LoadLibraryW(file.wstring().c_str());
-    if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + lastError());
+    if (!handle_)
+        throw LoadError(shownWhole(path.string()) +
+                        ": not a loadable module: " + shownWhole(lastError()));
 #else
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + dlerror());
+    if (!handle_)
+        throw LoadError(shownWhole(path.string()) +
+                        ": not a loadable module: " + shownWhole(dlerror()));
 #endif
 }
 

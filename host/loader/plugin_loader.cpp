@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exception_text.h"
+#include "quoted.h"
 
 namespace host {
 
@@ -33,7 +34,7 @@ constexpr std::size_t kMaxRecordText = 4096;
 }  // namespace
 
 const PluginInfo& readRecord(const DynamicLibrary& library) {
-    const std::string file = library.path().string();
+    const std::string file = shownWhole(library.path().string());
     const auto* record = static_cast<const PluginInfo*>(library.symbol("exports"));
     if (!record) throw LoadError(file + ": no 'exports' record");
     // Nothing of the record is read before it is known to be there: a
@@ -88,7 +89,7 @@ void runStep(std::vector<UnloadError::Fault>& faults, const char* name, Step ste
     try {
         step();
     } catch (...) {
-        faults.push_back({name, currentExceptionText()});
+        faults.push_back({name, shownWhole(currentExceptionText())});
     }
 }
 
@@ -106,13 +107,13 @@ UnloadError::UnloadError(std::vector<Fault> f)
 
 LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath)
     : world_(world), library_(modulePath), record_(&readRecord(library_)) {
-    const std::string file = library_.path().string();
+    const std::string file = shownWhole(library_.path().string());
     std::shared_ptr<BakkesModPlugin>* handle = nullptr;
     try {
         handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(record_->getPlugin());
     } catch (...) {
         // The text is taken here, while the module that threw is still open.
-        throw LoadError(file + ": getPlugin failed: " + currentExceptionText());
+        throw LoadError(file + ": getPlugin failed: " + shownWhole(currentExceptionText()));
     }
     if (!handle || !*handle) {
         std::vector<UnloadError::Fault> ignored;
@@ -130,7 +131,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     try {
         plugin_->onLoad();
     } catch (...) {
-        failure = currentExceptionText();
+        failure = shownWhole(currentExceptionText());
     }
     if (failure) {
         // Undo what onLoad got done; its hooks are removed by the stop in any

@@ -17,5 +17,9 @@ inline constexpr std::size_t kQuotedBytes = 64;
 SDK_API std::string shown(std::string_view word);
 // The same in single quotes.
 SDK_API std::string quoted(std::string_view word);
+// A text from outside that a message holds whole, such as a path or the
+// system's words about one: escaped as shown() escapes, but never cut, and
+// with a backslash kept, the separator of a Windows path.
+SDK_API std::string shownWhole(std::string_view text);
 
 }  // namespace host

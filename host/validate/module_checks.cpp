@@ -9,6 +9,7 @@
 #include "check.h"
 #include "manual_plugin.h"
 #include "plugin_loader.h"
+#include "quoted.h"
 #include "version_resource.h"
 #include "world.h"
 
@@ -20,8 +21,8 @@ CheckResult checkRecord(const Options& options) {
     std::string detail = fmt::format(
         "interface {}, type {}, class \"{}\", name \"{}\", version \"{}\", slots are the "
         "exported getPlugin and deleteMe",
-        record.apiBuildVersion, record.pluginType, record.className, record.pluginName,
-        record.pluginVersion);
+        record.apiBuildVersion, record.pluginType, shownWhole(record.className),
+        shownWhole(record.pluginName), shownWhole(record.pluginVersion));
     const VersionResource resource = readVersionResource(options.module);
     if (!resource.applies) return pass(detail + "; version resource: " + resource.note);
     if (!resource.error.empty()) return fail(detail + "; version resource: " + resource.error);
