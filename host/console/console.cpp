@@ -7,6 +7,7 @@
 #include "exit_status.h"
 #include "line_editor.h"
 #include "scenario_runner.h"
+#include "stop_signals.h"
 #include "world.h"
 
 #if defined(_WIN32)
@@ -46,6 +47,7 @@ std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
 }  // namespace
 
 int runConsole(const ConsoleOptions& options) {
+    const StopSignals stops;
     World world;
     world.setSink(linesTo(std::cout));
     world.setTracing(options.trace);
@@ -53,25 +55,37 @@ int runConsole(const ConsoleOptions& options) {
     if (!runner.loadAtStart(std::cerr)) return exit_status::kModuleFailed;
     const bool terminal = isTerminal(0);
     ConsoleSession session(world, runner, options.echo, std::cerr);
+    // At a terminal Ctrl-C drops the line being typed, and one pressed while
+    // a line ran has nothing to drop; any other request to stop ends the
+    // console after the line it runs, as it ends play.
+    const auto stopping = [terminal] {
+        if (terminal) StopSignals::takeInterrupt();
+        return StopSignals::pending() != 0;
+    };
     bool failed = false;
     bool unreadable = false;
     try {
         const std::unique_ptr<LineInput> input = inputFor(world, terminal);
         int number = 0;
         while (const auto line = input->next()) {
+            // A line whose reading a request to stop cut short is not run.
+            if (StopSignals::pending() && !terminal) break;
             const ConsoleSession::Step step = session.handle(*line, ++number);
             // Each line's effects are shown before the next is read.
             std::cout.flush();
             // Output that is lost ends the console: nothing after it could be read.
-            if (!std::cout || step == ConsoleSession::Step::Quit) break;
+            if (!std::cout || step == ConsoleSession::Step::Quit || stopping()) break;
             failed = failed || step == ConsoleSession::Step::Failed;
         }
     } catch (const ScenarioError& e) {
         std::cout.flush();
-        std::cerr << e.what() << '\n';
-        unreadable = true;
+        if (!StopSignals::pending()) {
+            std::cerr << e.what() << '\n';
+            unreadable = true;
+        }
     }
     runner.finish();
+    if (const int signal = StopSignals::pending()) return StopSignals::exitStatus(signal);
     // A person at a terminal sees each failed line; a script has the status.
     return unreadable || (failed && !terminal) ? exit_status::kScenarioFailed : 0;
 }

@@ -5,6 +5,7 @@
 #include "line_input.h"
 #include "line_reader.h"
 #include "scenario.h"
+#include "stop_signals.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -19,19 +20,14 @@ namespace {
 
 // What is there on standard input, up to `size` bytes: a pipe or terminal
 // gives a line as soon as it is written, where a buffered read would wait for
-// the whole chunk.
-std::size_t readSome(char* buffer, std::size_t size) {
-    for (;;) {
+// the whole chunk; -1 with errno when the read fails.
+long readSome(char* buffer, std::size_t size) {
 #if defined(_WIN32)
-        const int got = _read(0, buffer, static_cast<unsigned>(size));
+    const int got = _read(0, buffer, static_cast<unsigned>(size));
 #else
-        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    const ssize_t got = ::read(STDIN_FILENO, buffer, size);
 #endif
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno == EINTR) continue;
-        throw ScenarioError(std::string("console: cannot read standard input: ") +
-                            std::strerror(errno));
-    }
+    return static_cast<long>(got);
 }
 
 class PlainInput : public LineInput {
@@ -45,13 +41,38 @@ public:
     }
 
     std::optional<std::string> next() override {
-        if (terminal_) std::cout << kPrompt << std::flush;
+        if (terminal_) prompt();
         return lines_.next();
     }
 
 private:
+    static void prompt() {
+        std::cout << kPrompt << std::flush;
+    }
+
+    std::size_t read(char* buffer, std::size_t size) const {
+        for (;;) {
+            errno = 0;
+            const long got = StopSignals::waitForInput(0) ? readSome(buffer, size) : -1;
+            const int error = got < 0 ? (errno != 0 ? errno : EINTR) : 0;
+            // Ctrl-C at a terminal: the system dropped the line being typed;
+            // a fresh prompt on a line of its own.
+            if (terminal_ && (got == 0 || error == EINTR) && StopSignals::takeInterrupt()) {
+                std::cout << '\n';
+                prompt();
+                continue;
+            }
+            if (StopSignals::pending()) return 0;
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (error == EINTR) continue;
+            throw ScenarioError(std::string("console: cannot read standard input: ") +
+                                std::strerror(error));
+        }
+    }
+
     bool terminal_;
-    LineReader lines_{readSome, "console"};
+    LineReader lines_{[this](char* buffer, std::size_t size) { return read(buffer, size); },
+                      "console"};
 };
 
 }  // namespace

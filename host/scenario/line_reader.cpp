@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "scenario.h"
+#include "stop_signals.h"
 
 namespace host {
 
@@ -31,14 +32,20 @@ LineReader::LineReader(ReadBytes read, std::string name)
 
 LineReader LineReader::ofFile(std::FILE* file, std::string name) {
     auto read = [file, name](char* buffer, std::size_t size) {
-        errno = 0;
-        const std::size_t got = std::fread(buffer, 1, size, file);
-        if (got == 0 && std::ferror(file)) {
+        for (;;) {
+            errno = 0;
+            const std::size_t got = std::fread(buffer, 1, size, file);
             const int error = errno;
+            const bool interrupted = std::ferror(file) && error == EINTR;
+            if (interrupted) std::clearerr(file);
+            if (got > 0) return got;
+            // A request to stop ends the reading; another signal does not.
+            if (interrupted && StopSignals::pending()) return got;
+            if (interrupted) continue;
+            if (!std::ferror(file)) return got;  // the end
             throw ScenarioError(
                 name + ": cannot be read: " + (error ? std::strerror(error) : "read error"));
         }
-        return got;
     };
     return LineReader(read, std::move(name));
 }

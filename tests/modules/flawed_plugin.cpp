@@ -5,6 +5,7 @@
 // ZanquilPlugin's variables and events so the plugin-specific checks can play
 // their scenarios against it.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -116,6 +117,12 @@ private:
 #endif
 #if defined(ZQV_FLAW_CRASH)
         std::abort();
+#endif
+#if defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)
+        std::raise(SIGINT);  // as Ctrl-C would, while a command runs
+#endif
+#if defined(ZQV_FLAW_RAISE_SIGTERM_IN_HANDLER)
+        std::raise(SIGTERM);
 #endif
 #if defined(ZQV_FLAW_SWALLOW)
         try {
