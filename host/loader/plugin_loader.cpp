@@ -115,6 +115,9 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
         // The text is taken here, while the module that threw is still open.
         throw LoadError(file + ": getPlugin failed: " + shownWhole(currentExceptionText()));
     }
+    // The handle is the module's own; one elsewhere is no handle to read.
+    if (handle && !liesWithin(library_.readableRanges(), handle, sizeof *handle))
+        throw LoadError(file + ": getPlugin gave an address outside the module's memory");
     if (!handle || !*handle) {
         std::vector<UnloadError::Fault> ignored;
         if (handle) runStep(ignored, "deleteMe", [this] { record_->deleteMe(); });

@@ -194,6 +194,9 @@ PLUGIN_API std::uintptr_t getPlugin() {
 #if defined(ZQV_FLAW_THROW_FOREIGN_IN_GET_PLUGIN)
     throw 7;
 #endif
+#if defined(ZQV_FLAW_GET_PLUGIN_AT_0X10)
+    return 0x10;
+#endif
     if (!pluginInstance) pluginInstance = std::make_shared<FlawedPlugin>();
     return reinterpret_cast<std::uintptr_t>(&pluginInstance);
 }

@@ -51,6 +51,8 @@ const Refusal kRefusals[] = {
     {"GetPluginThrows", FLAWED_THROW_IN_GET_PLUGIN, "getPlugin failed: no plugin today", true},
     {"GetPluginThrowsAnotherType", FLAWED_THROW_FOREIGN_IN_GET_PLUGIN,
      "getPlugin failed: an exception of no standard type", true},
+    {"GetPluginGivesAnAddressOutsideTheModule", FLAWED_GET_PLUGIN_AT_0X10,
+     "getPlugin gave an address outside the module's memory", true},
     {"TextAt0x10", FLAWED_TEXT_AT_0X10,
      "the 'exports' record's source path is not a zero-terminated text of the module", true},
     {"TextInTheGapBetweenSegments", FLAWED_TEXT_IN_GAP,
