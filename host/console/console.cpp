@@ -69,7 +69,7 @@ int runConsole(const ConsoleOptions& options) {
         int number = 0;
         while (const auto line = input->next()) {
             // A line whose reading a request to stop cut short is not run.
-            if (StopSignals::pending() && !terminal) break;
+            if (stopping()) break;
             const ConsoleSession::Step step = session.handle(*line, ++number);
             // Each line's effects are shown before the next is read.
             std::cout.flush();

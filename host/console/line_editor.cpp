@@ -14,6 +14,7 @@
 
 #include "scenario.h"
 #include "stop_signals.h"
+#include "terminal_reader.h"
 
 namespace host {
 
@@ -101,19 +102,15 @@ private:
     // own reader reads again after a signal; this one gives the line up when
     // a request to stop came, so that Ctrl-C reaches the console. Bytes that
     // make no character in the locale are dropped, as libedit drops them.
-    static int readCharacter(EditLine*, wchar_t* out) {
+    static int readCharacter(EditLine* e, wchar_t* out) {
+        const TerminalReader& input = of(e).input_;
         char bytes[MB_LEN_MAX];
         std::size_t have = 0;
         for (;;) {
             char byte = 0;
-            if (!StopSignals::waitForInput(STDIN_FILENO)) {
-                *out = L'\0';
-                return -1;
-            }
-            const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+            const long got = input.read(&byte, 1);
             if (got == 0) return 0;
             if (got < 0) {
-                if (errno == EINTR && !StopSignals::pending()) continue;
                 *out = L'\0';
                 return -1;
             }
@@ -147,6 +144,7 @@ private:
     }
 
     CompletionSource words_;
+    TerminalReader input_{STDIN_FILENO};
     std::unique_ptr<EditLine, EndEditLine> editor_;
     std::unique_ptr<History, EndHistory> history_;
 };

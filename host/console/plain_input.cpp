@@ -6,10 +6,12 @@
 #include "line_reader.h"
 #include "scenario.h"
 #include "stop_signals.h"
+#include "terminal_reader.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -18,16 +20,14 @@ namespace host {
 
 namespace {
 
-// What is there on standard input, up to `size` bytes: a pipe or terminal
-// gives a line as soon as it is written, where a buffered read would wait for
-// the whole chunk; -1 with errno when the read fails.
-long readSome(char* buffer, std::size_t size) {
+// Whether a Ctrl-C is pending at a terminal read that gave nothing. On
+// Windows the console's control handler runs on a thread of its own, and
+// may come a little after the read it cut short.
+bool interruptedAtTerminal([[maybe_unused]] long got) {
 #if defined(_WIN32)
-    const int got = _read(0, buffer, static_cast<unsigned>(size));
-#else
-    const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    for (int wait = 0; got == 0 && wait < 10 && !StopSignals::pending(); ++wait) Sleep(10);
 #endif
-    return static_cast<long>(got);
+    return StopSignals::takeInterrupt();
 }
 
 class PlainInput : public LineInput {
@@ -53,11 +53,11 @@ private:
     std::size_t read(char* buffer, std::size_t size) const {
         for (;;) {
             errno = 0;
-            const long got = StopSignals::waitForInput(0) ? readSome(buffer, size) : -1;
+            const long got = input_.read(buffer, size);
             const int error = got < 0 ? (errno != 0 ? errno : EINTR) : 0;
             // Ctrl-C at a terminal: the system dropped the line being typed;
             // a fresh prompt on a line of its own.
-            if (terminal_ && (got == 0 || error == EINTR) && StopSignals::takeInterrupt()) {
+            if (terminal_ && (got == 0 || error == EINTR) && interruptedAtTerminal(got)) {
                 std::cout << '\n';
                 prompt();
                 continue;
@@ -71,6 +71,10 @@ private:
     }
 
     bool terminal_;
+    // What is there on standard input, up to a buffer's size: a pipe or
+    // terminal gives a line as soon as it is written, where a buffered read
+    // would wait for the whole chunk.
+    TerminalReader input_{0};
     LineReader lines_{[this](char* buffer, std::size_t size) { return read(buffer, size); },
                       "console"};
 };
