@@ -27,11 +27,11 @@ constexpr const char* kScoreToWinValues[] = {"1",  "2",  "2", "3",  "3",   "5", 
 constexpr const char* kGravityValues[] = {"1",    "0",   "-2.5", "0.25", "1000", "abc",
                                           "1.5x", "nan", "inf",  "1e39", "-0",   "1e-45"};
 constexpr const char* kScores[] = {"0",  "1",  "2",  "3",  "5",  "9",  "10", "13", "14",
-                                   "15", "16", "17", "18", "20", "49", "50", "51", "-1"};
+                                   "15", "16", "17", "18", "20", "49", "50", "51", "0"};
 // Scores at and near the ends of their range, beside ordinary ones: leads
-// that no int holds, and goals the host refuses past the largest score.
-constexpr const char* kFarScores[] = {"2147483647",  "2147483646",  "2147483645", "-2147483648",
-                                      "-2147483647", "-2147483646", "0",          "15"};
+// as wide as the range, and goals the host refuses past the largest score.
+constexpr const char* kFarScores[] = {"2147483647", "2147483646", "2147483645", "0",
+                                      "1",          "2",          "0",          "15"};
 // Ties at the likely scores to win, where overtime begins.
 constexpr const char* kTies[] = {"1", "2", "3", "5", "15", "50"};
 constexpr const char* kGames[] = {"local", "local", "local", "local",  "local", "local",

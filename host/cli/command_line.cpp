@@ -47,6 +47,25 @@ CLI::Validator wholeNumberFrom(long long lo, long long hi) {
         fmt::format("{}..{}", lo, hi));
 }
 
+// A whole number within [lo, hi] in plain decimal digits, nothing else: no
+// sign, blank, base prefix or empty text, which a number parser would take.
+CLI::Validator decimalFrom(unsigned long long lo, unsigned long long hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            unsigned long long value = 0;
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (!digits || ec != std::errc() || end != text.data() + text.size() || value < lo ||
+                value > hi)
+                return fmt::format("{} is not a whole number from {} to {}", host::quoted(text), lo,
+                                   hi);
+            return "";
+        },
+        fmt::format("{}..{}", lo, hi));
+}
+
 // --module, --echo and --trace, as play and console both take them.
 void addPlayOptions(CLI::App& command, std::filesystem::path& module, bool& echo, bool& trace) {
     command.add_option("--module", module, "the plugin module to load")->capture_default_str();
@@ -82,6 +101,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
         ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
         ->capture_default_str();
     validateCommand->add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
+        ->check(decimalFrom(0, std::numeric_limits<unsigned>::max()))
         ->capture_default_str();
     validateCommand->add_flag("--in-process", line.mode.inProcess,
                               "run every check in this process, for a debugger; a check that "

@@ -7,6 +7,7 @@
 #include "profile.h"
 #include "scenario.h"
 #include "scenario_runner.h"
+#include "stop_signals.h"
 #include "world.h"
 
 namespace host::cli {
@@ -14,13 +15,19 @@ namespace host::cli {
 using namespace host::exit_status;
 
 int play(const PlayOptions& options) {
+    const host::StopSignals stops;
     host::Scenario scenario;
     try {
         scenario = host::readScenarioFile(options.scenario);
     } catch (const host::ScenarioError& e) {
+        // What was cut short by a request to stop is no fault of the scenario.
+        if (const int signal = host::StopSignals::pending())
+            return host::StopSignals::exitStatus(signal);
         std::cerr << e.what() << '\n';
         return kScenarioFailed;
     }
+    if (const int signal = host::StopSignals::pending())
+        return host::StopSignals::exitStatus(signal);
 
     host::World world{host::zanquil::kMarker};
     world.setSink(host::linesTo(std::cout));
@@ -31,8 +38,9 @@ int play(const PlayOptions& options) {
     try {
         for (const host::Command& command : scenario.commands) {
             runner.run(scenario, command, options.echo);
-            // Output that is lost ends the play: nothing after it could be read.
-            if (!std::cout) break;
+            // Output that is lost ends the play: nothing after it could be
+            // read. A request to stop is taken between two commands.
+            if (!std::cout || host::StopSignals::pending()) break;
         }
     } catch (const host::LoadError& e) {
         std::cout.flush();
@@ -44,7 +52,8 @@ int play(const PlayOptions& options) {
         status = kScenarioFailed;
     }
     runner.finish();
-    return status;
+    const int signal = host::StopSignals::pending();
+    return status == 0 && signal != 0 ? host::StopSignals::exitStatus(signal) : status;
 }
 
 }  // namespace host::cli

@@ -8,6 +8,7 @@
 #include "line_editor.h"
 #include "profile.h"
 #include "scenario_runner.h"
+#include "stop_signals.h"
 #include "world.h"
 
 #if defined(_WIN32)
@@ -47,6 +48,7 @@ std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
 }  // namespace
 
 int runConsole(const ConsoleOptions& options) {
+    const StopSignals stops;
     World world{zanquil::kMarker};
     world.setSink(linesTo(std::cout));
     world.setTracing(options.trace);
@@ -54,6 +56,13 @@ int runConsole(const ConsoleOptions& options) {
     if (!runner.loadAtStart(std::cerr)) return exit_status::kModuleFailed;
     const bool terminal = isTerminal(0);
     ConsoleSession session(world, runner, options.echo, std::cerr);
+    // At a terminal Ctrl-C drops the line being typed, and one pressed while
+    // a line ran has nothing to drop; any other request to stop ends the
+    // console after the line it runs, as it ends play.
+    const auto stopping = [terminal] {
+        if (terminal) StopSignals::takeInterrupt();
+        return StopSignals::pending() != 0;
+    };
     bool failed = false;
     bool unreadable = false;
     try {
@@ -68,16 +77,21 @@ int runConsole(const ConsoleOptions& options) {
             if (!std::cout) break;
             const auto line = input->next();
             if (!line) break;
+            // A line whose reading a request to stop cut short is not run.
+            if (stopping()) break;
             const ConsoleSession::Step step = session.handle(*line, ++number);
-            if (step == ConsoleSession::Step::Quit) break;
+            if (step == ConsoleSession::Step::Quit || stopping()) break;
             failed = failed || step == ConsoleSession::Step::Failed;
         }
     } catch (const ScenarioError& e) {
         std::cout.flush();
-        std::cerr << e.what() << '\n';
-        unreadable = true;
+        if (!StopSignals::pending()) {
+            std::cerr << e.what() << '\n';
+            unreadable = true;
+        }
     }
     runner.finish();
+    if (const int signal = StopSignals::pending()) return StopSignals::exitStatus(signal);
     // A person at a terminal sees each failed line; a script has the status.
     return unreadable || (failed && !terminal) ? exit_status::kScenarioFailed : 0;
 }

@@ -1,15 +1,22 @@
 #include "line_editor.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+
+#include <unistd.h>
 
 #include <histedit.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "scenario.h"
+#include "stop_signals.h"
+#include "terminal_reader.h"
 
 namespace host {
 
@@ -40,6 +47,7 @@ public:
         // Restores the terminal when a signal ends the program mid-line.
         el_set(e, EL_SIGNAL, 1);
         el_set(e, EL_PROMPT, &LineEditor::prompt);
+        el_set(e, EL_GETCFN, &LineEditor::readCharacter);
         el_set(e, EL_HIST, history, history_.get());
         // The wide form keeps the names it is given; the narrow one copies
         // them and never frees the copies.
@@ -54,6 +62,15 @@ public:
         int count = 0;
         errno = 0;
         const char* got = el_gets(editor_.get(), &count);
+        // Ctrl-C drops the line being typed: a fresh prompt on a line of its
+        // own. Another request to stop ends the console.
+        while (StopSignals::takeInterrupt()) {
+            std::fputs("\n", stdout);
+            count = 0;
+            errno = 0;
+            got = el_gets(editor_.get(), &count);
+        }
+        if (StopSignals::pending()) return std::nullopt;
         if (count < 0) {
             const int error = errno;
             throw ScenarioError(std::string("console: cannot read the terminal: ") +
@@ -90,6 +107,38 @@ private:
 
     static char* prompt(EditLine*) { return const_cast<char*>(kPrompt); }
 
+    // The next character typed: 1, 0 at the end, -1 on an error. libedit's
+    // own reader reads again after a signal; this one gives the line up when
+    // a request to stop came, so that Ctrl-C reaches the console. Bytes that
+    // make no character in the locale are dropped, as libedit drops them.
+    static int readCharacter(EditLine* e, wchar_t* out) {
+        const TerminalReader& input = of(e).input_;
+        char bytes[MB_LEN_MAX];
+        std::size_t have = 0;
+        for (;;) {
+            char byte = 0;
+            const long got = input.read(&byte, 1);
+            if (got == 0) return 0;
+            if (got < 0) {
+                *out = L'\0';
+                return -1;
+            }
+            if (MB_CUR_MAX == 1) {
+                *out = static_cast<unsigned char>(byte);
+                return 1;
+            }
+            bytes[have++] = byte;
+            std::mbstate_t state{};
+            const std::size_t used = std::mbrtowc(out, bytes, have, &state);
+            if (used == static_cast<std::size_t>(-2) && have < sizeof bytes) continue;
+            if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
+                have = 0;
+                continue;
+            }
+            return 1;
+        }
+    }
+
     static unsigned char complete(EditLine* e, int) {
         const LineInfo* line = el_line(e);
         const std::string before(line->buffer, line->cursor);
@@ -104,6 +153,7 @@ private:
     }
 
     CompletionSource words_;
+    TerminalReader input_{STDIN_FILENO};
     std::unique_ptr<EditLine, EndEditLine> editor_;
     std::unique_ptr<History, EndHistory> history_;
 };

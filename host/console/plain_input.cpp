@@ -5,10 +5,13 @@
 #include "line_input.h"
 #include "line_reader.h"
 #include "scenario.h"
+#include "stop_signals.h"
+#include "terminal_reader.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -17,21 +20,14 @@ namespace host {
 
 namespace {
 
-// What is there on standard input, up to `size` bytes: a pipe or terminal
-// gives a line as soon as it is written, where a buffered read would wait for
-// the whole chunk.
-std::size_t readSome(char* buffer, std::size_t size) {
-    for (;;) {
+// Whether a Ctrl-C is pending at a terminal read that gave nothing. On
+// Windows the console's control handler runs on a thread of its own, and
+// may come a little after the read it cut short.
+bool interruptedAtTerminal([[maybe_unused]] long got) {
 #if defined(_WIN32)
-        const int got = _read(0, buffer, static_cast<unsigned>(size));
-#else
-        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    for (int wait = 0; got == 0 && wait < 10 && !StopSignals::pending(); ++wait) Sleep(10);
 #endif
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno == EINTR) continue;
-        throw ScenarioError(std::string("console: cannot read standard input: ") +
-                            std::strerror(errno));
-    }
+    return StopSignals::takeInterrupt();
 }
 
 class PlainInput : public LineInput {
@@ -45,13 +41,42 @@ public:
     }
 
     std::optional<std::string> next() override {
-        if (terminal_) std::cout << kPrompt << std::flush;
+        if (terminal_) prompt();
         return lines_.next();
     }
 
 private:
+    static void prompt() {
+        std::cout << kPrompt << std::flush;
+    }
+
+    std::size_t read(char* buffer, std::size_t size) const {
+        for (;;) {
+            errno = 0;
+            const long got = input_.read(buffer, size);
+            const int error = got < 0 ? (errno != 0 ? errno : EINTR) : 0;
+            // Ctrl-C at a terminal: the system dropped the line being typed;
+            // a fresh prompt on a line of its own.
+            if (terminal_ && (got == 0 || error == EINTR) && interruptedAtTerminal(got)) {
+                std::cout << '\n';
+                prompt();
+                continue;
+            }
+            if (StopSignals::pending()) return 0;
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (error == EINTR) continue;
+            throw ScenarioError(std::string("console: cannot read standard input: ") +
+                                std::strerror(error));
+        }
+    }
+
     bool terminal_;
-    LineReader lines_{readSome, "console"};
+    // What is there on standard input, up to a buffer's size: a pipe or
+    // terminal gives a line as soon as it is written, where a buffered read
+    // would wait for the whole chunk.
+    TerminalReader input_{0};
+    LineReader lines_{[this](char* buffer, std::size_t size) { return read(buffer, size); },
+                      "console"};
 };
 
 }  // namespace

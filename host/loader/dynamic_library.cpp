@@ -3,11 +3,15 @@
 #include <utility>
 
 #include "module_file_check.h"
+#include "quoted.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #endif
 
 namespace host {
@@ -40,10 +44,14 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
 #if defined(_WIN32)
     handle_ = LoadLibraryW(file.wstring().c_str());
-    if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + lastError());
+    if (!handle_)
+        throw LoadError(shownWhole(path.string()) +
+                        ": not a loadable module: " + shownWhole(lastError()));
 #else
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw LoadError(path.string() + ": not a loadable module: " + dlerror());
+    if (!handle_)
+        throw LoadError(shownWhole(path.string()) +
+                        ": not a loadable module: " + shownWhole(dlerror()));
 #endif
 }
 
@@ -72,25 +80,57 @@ void* DynamicLibrary::symbol(const char* name) const {
 #endif
 }
 
-bool DynamicLibrary::contains(const void* address) const {
-    if (!handle_ || !address) return false;
 #if defined(_WIN32)
-    HMODULE owner = nullptr;
-    const DWORD flags =
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
-    return GetModuleHandleExW(flags, static_cast<LPCWSTR>(address), &owner) &&
-           owner == static_cast<HMODULE>(handle_);
-#else
-    Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_fname) return false;
-    // The object that maps the address, opened again only if already loaded.
-    void* owner = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    if (!owner) return false;
-    const bool same = owner == handle_;
-    dlclose(owner);
-    return same;
-#endif
+std::vector<MemoryRange> DynamicLibrary::readableRanges() const {
+    std::vector<MemoryRange> ranges;
+    if (!handle_) return ranges;
+    // The image's headers, mapped and checked by the system loader.
+    const auto base = reinterpret_cast<std::uintptr_t>(handle_);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (!(section->Characteristics & IMAGE_SCN_MEM_READ)) continue;
+        const DWORD size =
+            section->Misc.VirtualSize != 0 ? section->Misc.VirtualSize : section->SizeOfRawData;
+        const std::uintptr_t begin = base + section->VirtualAddress;
+        if (size > 0) ranges.push_back({begin, begin + size});
+    }
+    return ranges;
 }
+#else
+namespace {
+
+struct SegmentSearch {
+    const link_map* module;
+    std::vector<MemoryRange> ranges;
+};
+
+int collectSegments(dl_phdr_info* info, std::size_t, void* data) {
+    auto& search = *static_cast<SegmentSearch*>(data);
+    const char* name = info->dlpi_name ? info->dlpi_name : "";
+    if (info->dlpi_addr != search.module->l_addr || std::strcmp(name, search.module->l_name) != 0)
+        return 0;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_R) || segment.p_memsz == 0)
+            continue;
+        const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+        search.ranges.push_back({begin, begin + segment.p_memsz});
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::vector<MemoryRange> DynamicLibrary::readableRanges() const {
+    link_map* module = nullptr;
+    if (!handle_ || dlinfo(handle_, RTLD_DI_LINKMAP, &module) != 0 || !module) return {};
+    SegmentSearch search{module, {}};
+    dl_iterate_phdr(collectSegments, &search);
+    return std::move(search.ranges);
+}
+#endif
 
 void DynamicLibrary::close() {
     if (!handle_) return;

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "memory_range.h"
 
 namespace host {
 
@@ -25,8 +28,10 @@ public:
 
     // The address of an exported symbol, or nullptr.
     void* symbol(const char* name) const;
-    // Whether the address lies in this module's own image.
-    bool contains(const void* address) const;
+    // This module's own memory that may be read, as the system loader mapped
+    // it: its loaded segments (sections of the image on Windows) that are
+    // readable, in no particular order. Empty when the module is closed.
+    std::vector<MemoryRange> readableRanges() const;
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "quoted.h"
+
 namespace host {
 
 namespace {
@@ -105,11 +107,16 @@ std::string notAFile(std::filesystem::file_type type) {
 void checkModuleFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
+    // The path and the system's words are shown escaped: either may hold
+    // bytes that would break the message's line or move a terminal's cursor.
     if (status.type() == std::filesystem::file_type::not_found)
-        throw LoadError(path.string() + ": no such module file");
-    if (ec) throw LoadError(path.string() + ": cannot be opened: " + ec.message());
+        throw LoadError(shownWhole(path.string()) + ": no such module file");
+    if (ec)
+        throw LoadError(shownWhole(path.string()) +
+                        ": cannot be opened: " + shownWhole(ec.message()));
     if (status.type() != std::filesystem::file_type::regular)
-        throw LoadError(path.string() + ": " + notAFile(status.type()) + ", not a module file");
+        throw LoadError(shownWhole(path.string()) + ": " + notAFile(status.type()) +
+                        ", not a module file");
 
     const Bytes size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
@@ -117,7 +124,7 @@ void checkModuleFile(const std::filesystem::path& path) {
     if (ec || !in) return;
     const auto promised = promisedSize(in, size);
     if (promised && *promised > size) {
-        throw LoadError(path.string() +
+        throw LoadError(shownWhole(path.string()) +
                         ": not a loadable module: the file is cut short: its headers promise " +
                         std::to_string(*promised) + " bytes, it holds " + std::to_string(size));
     }

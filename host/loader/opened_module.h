@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
 #include "dynamic_library.h"
+#include "exception_text.h"
 #include "plugin_loader.h"
 
 namespace host {
@@ -15,6 +18,18 @@ namespace host {
 // caller, so that it can look between them (the validator's checks, the
 // tests that drive a module by hand). Closed when it goes.
 class OpenedModule {
+    // Runs a call into the module, turning what it throws into a host error.
+    template <typename Call>
+    static auto step(const char* name, Call call) -> decltype(call()) {
+        std::string what;
+        try {
+            return call();
+        } catch (...) {
+            what = currentExceptionText();
+        }
+        throw std::runtime_error(std::string(name) + " failed: " + what);
+    }
+
 public:
     using Handle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
 
@@ -22,9 +37,15 @@ public:
         : library_(module), record_(readRecord(library_)) {}
 
     // The module's own handle to the plugin object, as getPlugin gives it.
-    Handle* getPlugin() const { return reinterpret_cast<Handle*>(record_.getPlugin()); }
-    std::uintptr_t getPluginAddress() const { return record_.getPlugin(); }
-    void deleteMe() const { record_.deleteMe(); }
+    // What the module throws comes out as a host error naming the step: the
+    // module's exception must not outlive the module.
+    Handle* getPlugin() const { return reinterpret_cast<Handle*>(getPluginAddress()); }
+    std::uintptr_t getPluginAddress() const {
+        return step("getPlugin", [this] { return record_.getPlugin(); });
+    }
+    void deleteMe() const {
+        step("deleteMe", [this] { record_.deleteMe(); });
+    }
     const BakkesMod::Plugin::PluginInfo& record() const { return record_; }
 
     // Early, for a caller that must see what the module's exit releases.

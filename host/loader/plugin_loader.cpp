@@ -1,9 +1,12 @@
 #include "plugin_loader.h"
 
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "exception_text.h"
+#include "quoted.h"
 
 namespace host {
 
@@ -28,18 +31,18 @@ struct GameHandleOwner {
 // within this many bytes is taken for garbage.
 constexpr std::size_t kMaxRecordText = 4096;
 
-bool terminatedWithin(const char* text, std::size_t limit) {
-    for (std::size_t i = 0; i < limit; ++i)
-        if (text[i] == '\0') return true;
-    return false;
-}
-
 }  // namespace
 
 const PluginInfo& readRecord(const DynamicLibrary& library) {
-    const std::string file = library.path().string();
+    const std::string file = shownWhole(library.path().string());
     const auto* record = static_cast<const PluginInfo*>(library.symbol("exports"));
     if (!record) throw LoadError(file + ": no 'exports' record");
+    // Nothing of the record is read before it is known to be there: a
+    // hostile module may point anywhere.
+    const std::vector<MemoryRange> readable = library.readableRanges();
+    if (!liesWithin(readable, record, sizeof(PluginInfo)))
+        throw LoadError(file +
+                        ": the 'exports' record does not lie in the module's readable memory");
     if (record->apiBuildVersion != BakkesMod::Plugin::kInterfaceVersion) {
         throw LoadError(file + ": interface version " + std::to_string(record->apiBuildVersion) +
                         ", expected " + std::to_string(BakkesMod::Plugin::kInterfaceVersion));
@@ -56,12 +59,12 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
     };
     for (const auto& [what, text] : texts) {
         if (!text) throw LoadError(file + ": the 'exports' record has no " + what + " text");
-        if (text[0] == '\0')
-            throw LoadError(file + ": the 'exports' record's " + what + " is empty");
-        if (!library.contains(text) || !terminatedWithin(text, kMaxRecordText)) {
+        if (!textWithin(readable, text, kMaxRecordText)) {
             throw LoadError(file + ": the 'exports' record's " + what +
                             " is not a zero-terminated text of the module");
         }
+        if (text[0] == '\0')
+            throw LoadError(file + ": the 'exports' record's " + what + " is empty");
     }
     const std::pair<const char*, const void*> slots[] = {
         {"getPlugin", reinterpret_cast<const void*>(record->getPlugin)},
@@ -78,12 +81,46 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
     return *record;
 }
 
+namespace {
+
+// Runs one step of the module's, keeping what it threw as text.
+template <typename Step>
+void runStep(std::vector<UnloadError::Fault>& faults, const char* name, Step step) {
+    try {
+        step();
+    } catch (...) {
+        faults.push_back({name, shownWhole(currentExceptionText())});
+    }
+}
+
+std::string faultsText(const std::vector<UnloadError::Fault>& faults) {
+    std::string text;
+    for (const auto& [step, what] : faults)
+        text += (text.empty() ? "" : "; ") + ("exception in " + step + ": " + what);
+    return text;
+}
+
+}  // namespace
+
+UnloadError::UnloadError(std::vector<Fault> f)
+    : std::runtime_error(faultsText(f)), faults(std::move(f)) {}
+
 LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath)
     : world_(world), library_(modulePath), record_(&readRecord(library_)) {
-    const std::string file = library_.path().string();
-    auto* handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(record_->getPlugin());
+    const std::string file = shownWhole(library_.path().string());
+    std::shared_ptr<BakkesModPlugin>* handle = nullptr;
+    try {
+        handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(record_->getPlugin());
+    } catch (...) {
+        // The text is taken here, while the module that threw is still open.
+        throw LoadError(file + ": getPlugin failed: " + shownWhole(currentExceptionText()));
+    }
+    // The handle is the module's own; one elsewhere is no handle to read.
+    if (handle && !liesWithin(library_.readableRanges(), handle, sizeof *handle))
+        throw LoadError(file + ": getPlugin gave an address outside the module's memory");
     if (!handle || !*handle) {
-        if (handle) record_->deleteMe();
+        std::vector<UnloadError::Fault> ignored;
+        if (handle) runStep(ignored, "deleteMe", [this] { record_->deleteMe(); });
         throw LoadError(file + ": getPlugin gave no plugin object");
     }
     plugin_ = *handle;
@@ -93,17 +130,20 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     plugin_->cvarManager = std::move(console);
     plugin_->gameWrapper = std::shared_ptr<GameWrapper>(owner, &owner->wrapper);
     owner.reset();
+    std::optional<std::string> failure;
     try {
         plugin_->onLoad();
     } catch (...) {
-        // Undo what onLoad got done; its hooks are removed by the stop in any case.
-        const std::string what = currentExceptionText();
+        failure = shownWhole(currentExceptionText());
+    }
+    if (failure) {
+        // Undo what onLoad got done; its hooks are removed by the stop in any
+        // case, and what the undoing throws is no news beside the failure.
         try {
-            plugin_->onUnload();
-        } catch (...) {
+            stop(true);
+        } catch (const UnloadError&) {
         }
-        stopWithDeleteMe();
-        throw LoadError(file + ": onLoad failed: " + what);
+        throw LoadError(file + ": onLoad failed: " + *failure);
     }
 }
 
@@ -116,34 +156,21 @@ LoadedPlugin::~LoadedPlugin() {
 }
 
 void LoadedPlugin::unload() {
-    onUnloadThen([this] { stopWithDeleteMe(); });
+    stop(true);
 }
 
 void LoadedPlugin::unloadWithoutDeleteMe() {
-    onUnloadThen([this] { stopWithoutDeleteMe(); });
+    stop(false);
 }
 
-template <typename Stop>
-void LoadedPlugin::onUnloadThen(Stop stop) {
+void LoadedPlugin::stop(bool withDeleteMe) {
     if (!loaded()) return;
-    try {
-        plugin_->onUnload();
-    } catch (...) {
-        stop();
-        throw;
-    }
-    stop();
-}
-
-void LoadedPlugin::stopWithDeleteMe() {
+    std::vector<UnloadError::Fault> faults;
+    runStep(faults, "onUnload", [this] { plugin_->onUnload(); });
     releaseHooksAndHandle();
-    record_->deleteMe();
+    if (withDeleteMe) runStep(faults, "deleteMe", [this] { record_->deleteMe(); });
     library_.close();
-}
-
-void LoadedPlugin::stopWithoutDeleteMe() {
-    releaseHooksAndHandle();
-    library_.close();
+    if (!faults.empty()) throw UnloadError(std::move(faults));
 }
 
 void LoadedPlugin::releaseHooksAndHandle() {

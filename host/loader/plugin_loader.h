@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
@@ -23,6 +25,18 @@ struct TeardownRecord {
     std::vector<HookInfo> hooksLeftAtStop;
 };
 
+// Steps of the unload sequence that threw. The module is closed all the
+// same, and the texts were taken while it was open: the exceptions
+// themselves, whose code may live in the module, are gone.
+struct UnloadError : std::runtime_error {
+    struct Fault {
+        std::string step;  // "onUnload" or "deleteMe"
+        std::string what;  // as currentExceptionText gave it
+    };
+    explicit UnloadError(std::vector<Fault> f);
+    std::vector<Fault> faults;
+};
+
 // Reads and checks a module's description record. Throws LoadError.
 const BakkesMod::Plugin::PluginInfo& readRecord(const DynamicLibrary& library);
 
@@ -37,7 +51,8 @@ public:
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
     ~LoadedPlugin();  // unloads
 
-    // onUnload, drop the host's copy of the handle, deleteMe, close.
+    // onUnload, drop the host's copy of the handle, deleteMe, close. Throws
+    // UnloadError when onUnload or deleteMe threw; every step ran.
     void unload();
     // As unload, but the module is closed without deleteMe, so its exit
     // releases the object.
@@ -49,13 +64,9 @@ public:
     std::shared_ptr<const TeardownRecord> teardown() const { return teardown_; }
 
 private:
-    // onUnload, then the stop, also when onUnload throws.
-    template <typename Stop>
-    void onUnloadThen(Stop stop);
-    // The hooks removed, the host's handle dropped, deleteMe (or not), the
-    // module closed.
-    void stopWithDeleteMe();
-    void stopWithoutDeleteMe();
+    // onUnload, the hooks removed, the host's handle dropped, deleteMe (or
+    // not), the module closed: each step also when one before it threw.
+    void stop(bool withDeleteMe);
     void releaseHooksAndHandle();
 
     World& world_;

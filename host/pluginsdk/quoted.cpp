@@ -33,8 +33,9 @@ std::size_t utf8Length(std::string_view s) {
     return length;
 }
 
-// The shown bytes of the word, at most `most` of it, and whether it was cut.
-std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQuotedBytes) {
+// The shown bytes of the word (at most `most` of them), and whether it was cut.
+std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQuotedBytes,
+                                    bool keepBackslash = false) {
     std::string out;
     std::size_t shown = 0;
     while (!word.empty() && shown < most) {
@@ -48,7 +49,7 @@ std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQ
             } else {
                 out.append(word.substr(0, take));
             }
-        } else if (c < 0x20 || c == 0x7F || c == '\\') {
+        } else if (c < 0x20 || c == 0x7F || (c == '\\' && !keepBackslash)) {
             out += fmt::format("\\x{:02x}", c);
         } else {
             out += static_cast<char>(c);
@@ -77,6 +78,10 @@ std::string quoted(std::string_view word) {
 
 std::string escaped(std::string_view text) {
     return escape(text, text.size()).first;
+}
+
+std::string shownWhole(std::string_view text) {
+    return escape(text, text.size(), true).first;
 }
 
 }  // namespace host

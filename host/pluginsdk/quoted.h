@@ -19,5 +19,9 @@ SDK_API std::string shown(std::string_view word);
 SDK_API std::string quoted(std::string_view word);
 // Escaped as shown escapes, but whole: for text a reader asked to see.
 SDK_API std::string escaped(std::string_view text);
+// A text from outside that a message holds whole, such as a path or the
+// system's words about one: escaped as shown() escapes, but never cut, and
+// with a backslash kept, the separator of a Windows path.
+SDK_API std::string shownWhole(std::string_view text);
 
 }  // namespace host

@@ -45,7 +45,11 @@ std::string hookExceptionLine(std::string_view event, std::string_view what) {
 }
 
 std::string unloadExceptionLine(std::string_view what) {
-    return fmt::format("host: exception in onUnload: {}", what);
+    return stepExceptionLine("onUnload", what);
+}
+
+std::string stepExceptionLine(std::string_view step, std::string_view what) {
+    return fmt::format("host: exception in {}: {}", step, what);
 }
 
 std::string injectedFault(std::string_view operation) {

@@ -22,6 +22,8 @@ SDK_API std::string ballGravityLine(float scale);        // "game: ball gravity 
 // An exception that left the plugin: `what` as currentExceptionText gives it.
 SDK_API std::string hookExceptionLine(std::string_view event, std::string_view what);
 SDK_API std::string unloadExceptionLine(std::string_view what);
+// "host: exception in STEP: WHAT", for a step of the unload sequence.
+SDK_API std::string stepExceptionLine(std::string_view step, std::string_view what);
 
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.

@@ -4,15 +4,26 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "scenario.h"
+#include "stop_signals.h"
 
 namespace host {
 
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+
+// Some Windows editors start a UTF-8 file with a byte-order mark; it is no
+// part of the first command. Anywhere else it is data.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string withoutMark(std::string line, int number) {
+    if (number == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    return line;
+}
 
 }  // namespace
 
@@ -21,14 +32,20 @@ LineReader::LineReader(ReadBytes read, std::string name)
 
 LineReader LineReader::ofFile(std::FILE* file, std::string name) {
     auto read = [file, name](char* buffer, std::size_t size) {
-        errno = 0;
-        const std::size_t got = std::fread(buffer, 1, size, file);
-        if (got == 0 && std::ferror(file)) {
+        for (;;) {
+            errno = 0;
+            const std::size_t got = std::fread(buffer, 1, size, file);
             const int error = errno;
+            const bool interrupted = std::ferror(file) && error == EINTR;
+            if (interrupted) std::clearerr(file);
+            if (got > 0) return got;
+            // A request to stop ends the reading; another signal does not.
+            if (interrupted && StopSignals::pending()) return got;
+            if (interrupted) continue;
+            if (!std::ferror(file)) return got;  // the end
             throw ScenarioError(
                 name + ": cannot be read: " + (error ? std::strerror(error) : "read error"));
         }
-        return got;
     };
     return LineReader(read, std::move(name));
 }
@@ -71,8 +88,7 @@ std::optional<std::string> LineReader::next() {
         if (end != std::string::npos) {
             std::string line = buffer_.substr(position_, length - (crlf ? 1 : 0));
             position_ = end + 1;
-            ++lineNumber_;
-            return line;
+            return withoutMark(std::move(line), ++lineNumber_);
         }
         const std::size_t scanned = buffer_.size() - position_;
         if (!fill()) break;
@@ -82,8 +98,7 @@ std::optional<std::string> LineReader::next() {
     std::string line = buffer_.substr(position_);
     position_ = buffer_.size();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++lineNumber_;
-    return line;
+    return withoutMark(std::move(line), ++lineNumber_);
 }
 
 }  // namespace host

@@ -113,8 +113,9 @@ Command parseCommand(const std::vector<std::string>& words) {
         case Op::Players: c.count = p.integer(1, 0, kMostPlayers, "player count"); break;
         case Op::Goal: c.side = p.integer(1, 0, 1, "side"); break;
         case Op::Score:
-            c.scores[0] = p.integer(1, kIntMin, kIntMax, "score");
-            c.scores[1] = p.integer(2, kIntMin, kIntMax, "score");
+            // No side of a match has fewer than 0 goals.
+            c.scores[0] = p.integer(1, 0, kIntMax, "score");
+            c.scores[1] = p.integer(2, 0, kIntMax, "score");
             break;
         case Op::Fail: {
             c.operation = words[1];

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "line_reader.h"
+#include "quoted.h"
 #include "scenario.h"
 
 #if defined(_WIN32)
@@ -22,22 +23,24 @@ struct CloseFile {
 }  // namespace
 
 Scenario readScenarioFile(const std::string& file) {
+    // Every message names the scenario as a terminal may show it.
+    const std::string name = shownWhole(file);
     if (file == "-") {
 #if defined(_WIN32)
         // Text mode would end the input at a Ctrl-Z byte.
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
-        LineReader lines = LineReader::ofFile(stdin, file);
+        LineReader lines = LineReader::ofFile(stdin, name);
         return parseScenario(lines);
     }
     errno = 0;
     const std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
     if (!in) {
         const int error = errno;
-        throw ScenarioError(file + ": cannot open the scenario file: " +
+        throw ScenarioError(name + ": cannot open the scenario file: " +
                             (error ? std::strerror(error) : "unknown reason"));
     }
-    LineReader lines = LineReader::ofFile(in.get(), file);
+    LineReader lines = LineReader::ofFile(in.get(), name);
     return parseScenario(lines);
 }
 

@@ -1,6 +1,5 @@
 #include "scenario_runner.h"
 
-#include "exception_text.h"
 #include "transcript.h"
 
 namespace host {
@@ -54,8 +53,8 @@ void ScenarioRunner::unload() {
     if (!plugin_) throw HostError("no module is loaded");
     try {
         plugin_->unload();
-    } catch (...) {
-        world_.emit(unloadExceptionLine(currentExceptionText()));
+    } catch (const UnloadError& e) {
+        for (const UnloadError::Fault& f : e.faults) world_.emit(stepExceptionLine(f.step, f.what));
     }
     plugin_.reset();
 }

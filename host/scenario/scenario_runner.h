@@ -32,8 +32,8 @@ public:
 
 private:
     void run(const Command& c);
-    // Unloads; an exception that leaves onUnload is reported as a host line,
-    // and the module is closed all the same.
+    // Unloads; an exception that leaves onUnload or deleteMe is reported as
+    // a host line, and the module is closed all the same.
     void unload();
 
     World& world_;

@@ -10,6 +10,7 @@
 #include "opened_module.h"
 #include "plugin_loader.h"
 #include "profile.h"
+#include "quoted.h"
 #include "version_resource.h"
 #include "world.h"
 
@@ -21,8 +22,8 @@ CheckResult checkRecord(const Options& options) {
     std::string detail = fmt::format(
         "interface {}, type {}, class \"{}\", name \"{}\", version \"{}\", slots are the "
         "exported getPlugin and deleteMe",
-        record.apiBuildVersion, record.pluginType, record.className, record.pluginName,
-        record.pluginVersion);
+        record.apiBuildVersion, record.pluginType, shownWhole(record.className),
+        shownWhole(record.pluginName), shownWhole(record.pluginVersion));
     const VersionResource resource = readVersionResource(options.module);
     if (!resource.applies) return pass(detail + "; version resource: " + resource.note);
     if (!resource.error.empty()) return fail(detail + "; version resource: " + resource.error);

@@ -134,6 +134,10 @@ void SpawnedConsole::closeInput() {
     if (input_ != output_) closeIfOpen(input_);
 }
 
+void SpawnedConsole::sendSignal(int number) {
+    if (child_ > 0) kill(child_, number);
+}
+
 int SpawnedConsole::exitStatus(std::chrono::seconds deadline) {
     const auto until = Clock::now() + deadline;
     int status = 0;

@@ -33,6 +33,8 @@ public:
     const std::string& screen() const { return screen_; }
     // Ends the input of a console reading pipes.
     void closeInput();
+    // Sends the console the signal, as kill(1) does.
+    void sendSignal(int number);
     // The exit status once the console has ended, reading what is left;
     // -1 when it has not ended by the deadline (it is killed then).
     int exitStatus(std::chrono::seconds deadline = std::chrono::seconds(30));

@@ -1,5 +1,6 @@
 // zanquil-host console as a person meets it: typed into a pseudo-terminal,
 // read off the screen; and as a script drives it, through pipes.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -138,3 +139,76 @@ TEST(ConsoleThroughPipes, RunsEachLineAsItArrives) {
     EXPECT_EQ(session.exitStatus(), 2) << session.screen();
     EXPECT_EQ(session.screen().find(kPrompt), std::string::npos) << session.screen();
 }
+
+namespace {
+
+constexpr const char* kUnhook = "trace: GameWrapper::UnhookEventPost";
+
+// How a console meets the terminal: through libedit, or plainly.
+class CtrlCAtATerminal : public ::testing::TestWithParam<SpawnedConsole::Through> {};
+
+}  // namespace
+
+// Ctrl-C drops what is typed, shows a fresh prompt, and the session goes on;
+// quit still leaves through the unload sequence.
+TEST_P(CtrlCAtATerminal, DropsTheLineBeingTypedAndTheSessionGoesOn) {
+    SpawnedConsole session(GetParam(), console({"--trace"}));
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("goal 0 ju");
+    session.type("\x03");
+    ASSERT_SHOWS(session, kPrompt);
+    // Run whole, the dropped text would have made "goal 0 justatus" a wrong line.
+    session.type("status\r");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("\x03");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+    EXPECT_EQ(session.screen().find("console:"), std::string::npos) << session.screen();
+    EXPECT_NE(session.screen().find(kUnhook), std::string::npos) << session.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, CtrlCAtATerminal,
+                         ::testing::Values(SpawnedConsole::Through::Terminal,
+                                           SpawnedConsole::Through::TerminalInput),
+                         [](const auto& info) {
+                             return info.param == SpawnedConsole::Through::Terminal ? "Edited"
+                                                                                    : "Plain";
+                         });
+
+namespace {
+
+struct Ending {
+    const char* name;
+    SpawnedConsole::Through through;
+    int signal;
+    int status;
+};
+
+class SignalEndsTheConsole : public ::testing::TestWithParam<Ending> {};
+
+}  // namespace
+
+// SIGINT from a pipe, and SIGTERM anywhere, end the console after the line
+// it runs, with the unload sequence and the shell's status for the signal.
+TEST_P(SignalEndsTheConsole, AfterTheLineWithTheUnloadSequence) {
+    const Ending& e = GetParam();
+    SpawnedConsole session(e.through, console({"--trace"}));
+    session.type("status\n");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    session.sendSignal(e.signal);
+    EXPECT_EQ(session.exitStatus(), e.status) << session.screen();
+    std::string screen = session.screen();
+    std::erase(screen, '\r');
+    std::string expected = std::string(kUnhook) + "\n" + kUnhook + "\n" + kUnhook + "\n";
+    EXPECT_TRUE(screen.ends_with(expected)) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, SignalEndsTheConsole,
+    ::testing::Values(Ending{"InterruptFromAPipe", SpawnedConsole::Through::Pipes, SIGINT, 130},
+                      Ending{"TerminateFromAPipe", SpawnedConsole::Through::Pipes, SIGTERM, 143},
+                      Ending{"TerminateAtATerminal", SpawnedConsole::Through::Terminal, SIGTERM,
+                             143}),
+    [](const auto& info) { return std::string(info.param.name); });

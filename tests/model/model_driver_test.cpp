@@ -30,12 +30,11 @@ TEST_P(RandomSequence, ModuleAgreesWithModel) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSequence, ::testing::Range<std::uint64_t>(1, kSeeds + 1));
 
 // The driver's sequences take the game to the ends of the score range, so
-// module and model are compared there too: a side at the largest or the
-// smallest score, a lead no int holds, a goal refused past the largest.
+// module and model are compared there too: a side at the largest score, a
+// lead as wide as the range, a goal refused past the largest.
 TEST(RandomSequences, ReachTheEndsOfTheScoreRange) {
     constexpr int kLargest = std::numeric_limits<int>::max();
-    constexpr int kSmallest = std::numeric_limits<int>::min();
-    int largest = 0, smallest = 0, wideLeads = 0, refusedGoals = 0;
+    int largest = 0, widestLeads = 0, refusedGoals = 0;
     for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
         model::RulesModel rules;
         for (const auto& step : model::randomSequence(seed, kSteps)) {
@@ -43,15 +42,13 @@ TEST(RandomSequences, ReachTheEndsOfTheScoreRange) {
             const auto lines = rules.apply(c);
             const int s0 = rules.score(0), s1 = rules.score(1);
             largest += s0 == kLargest || s1 == kLargest;
-            smallest += s0 == kSmallest || s1 == kSmallest;
-            wideLeads += std::llabs(std::int64_t{s0} - std::int64_t{s1}) > kLargest;
+            widestLeads += std::llabs(std::int64_t{s0} - std::int64_t{s1}) == kLargest;
             refusedGoals += c.op == host::Command::Op::Goal &&
                             lines == std::vector<std::string>{model::kRefused};
         }
     }
     EXPECT_GT(largest, 0);
-    EXPECT_GT(smallest, 0);
-    EXPECT_GT(wideLeads, 0);
+    EXPECT_GT(widestLeads, 0);
     EXPECT_GT(refusedGoals, 0);
 }
 

@@ -1,6 +1,9 @@
 // The model checked on its own against worked cases of the rules, so that
 // an oracle that is wrong in the same way as the module does not go unseen.
 
+#include <array>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "case_name.h"
@@ -16,6 +19,9 @@ struct Case {
     const char* setup;                 // scenario text played first, its lines ignored
     const char* event;                 // the step whose lines are checked
     std::vector<std::string> effects;  // its lines, trace lines left out
+    // Scores set after the setup, as the game may hold them but the
+    // scenario language, which has none below 0, cannot say.
+    std::optional<std::array<int, 2>> gameScores = std::nullopt;
 };
 
 // The non-trace lines of the last command after the setup is played.
@@ -24,6 +30,12 @@ std::vector<std::string> effectsOf(const Case& c) {
     const std::string setup = std::string("set znq_enable 1\n") + c.setup;
     for (const auto& command : host::parseScenarioText(setup, "setup").commands)
         rules.apply(command);
+    if (c.gameScores) {
+        host::Command score;
+        score.op = host::Command::Op::Score;
+        score.scores = *c.gameScores;
+        rules.apply(score);
+    }
     const auto commands = host::parseScenarioText(c.event, "event").commands;
     std::vector<std::string> out;
     for (auto& line : rules.apply(commands.at(0)))
@@ -67,12 +79,14 @@ const Case kCases[] = {
      {}},
     {"FewerTeamsMakesNoDecision", "teams 1\nscore 15 15", "notify", {}},
     // Scores at the ends of their range: the lead is their true distance.
-    {"LeadAcrossTheWholeRangeEnds", "set znq_overtime 1\nscore -2147483648 2147483647", "notify",
-     kEnd},
+    {"LeadAcrossTheWholeRangeEnds", "set znq_overtime 1", "notify", kEnd,
+     std::array{-2147483647 - 1, 2147483647}},
     {"OvertimeLeadBeyondTheRangeIsNoLeadOfTwo",
-     "set znq_overtime 1\nscore 15 15\nnotify\nscore 2147483647 -2147483647",
+     "set znq_overtime 1\nscore 15 15\nnotify",
      "notify",
-     {}},
+     {},
+     std::array{2147483647, -2147483647}},
+    {"LeadOfTheWholeScoreRangeEnds", "set znq_overtime 1\nscore 0 2147483647", "notify", kEnd},
     {"GoalPastTheLargestScoreIsRefused", "score 2147483647 0", "goal 0", {model::kRefused}},
     {"TargetClampedToFifty", "set znq_scoretowin 99\nscore 49 0", "notify", {}},
     {"TargetNotANumberIsRefused", "", "set znq_scoretowin abc", {model::kRefused}},

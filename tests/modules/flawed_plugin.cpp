@@ -5,6 +5,7 @@
 // ZanquilPlugin's variables and events so the plugin-specific checks can play
 // their scenarios against it.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,9 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <stdexcept>
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
@@ -231,6 +236,12 @@ private:
 #if defined(ZQV_FLAW_CRASH)
         std::abort();
 #endif
+#if defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)
+        std::raise(SIGINT);  // as Ctrl-C would, while a command runs
+#endif
+#if defined(ZQV_FLAW_RAISE_SIGTERM_IN_HANDLER)
+        std::raise(SIGTERM);
+#endif
 #if defined(ZQV_FLAW_SWALLOW)
         try {
             Referee();
@@ -256,6 +267,37 @@ private:
 
 std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> pluginInstance;
 
+#if defined(ZQV_FLAW_TEXT_IN_GAP) && !defined(_WIN32)
+// The first page between two of this module's loaded segments that neither
+// maps (the module is linked with pages of 64 KiB, which leaves such gaps);
+// null when there is none, which the host refuses in other words.
+int findGap(dl_phdr_info* info, std::size_t, void* data) {
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void*>(&findGap), &self) ||
+        info->dlpi_addr != reinterpret_cast<ElfW(Addr)>(self.dli_fbase))
+        return 0;
+    constexpr ElfW(Addr) kPage = 4096;
+    ElfW(Addr) previousEnd = 0;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        const ElfW(Addr) start = segment.p_vaddr & ~(kPage - 1);
+        if (previousEnd != 0 && previousEnd < start) {
+            *static_cast<ElfW(Addr)*>(data) = info->dlpi_addr + previousEnd;
+            return 1;
+        }
+        previousEnd = (segment.p_vaddr + segment.p_memsz + kPage - 1) & ~(kPage - 1);
+    }
+    return 1;
+}
+
+const char* textInGap() {
+    ElfW(Addr) gap = 0;
+    dl_iterate_phdr(findGap, &gap);
+    return reinterpret_cast<const char*>(gap);
+}
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -264,6 +306,15 @@ PLUGIN_API std::uintptr_t getPlugin() {
 #if defined(ZQV_FLAW_HANG_IN_GET_PLUGIN)
     hang();
 #endif
+#if defined(ZQV_FLAW_THROW_IN_GET_PLUGIN)
+    throw std::runtime_error("no plugin today");
+#endif
+#if defined(ZQV_FLAW_THROW_FOREIGN_IN_GET_PLUGIN)
+    throw 7;
+#endif
+#if defined(ZQV_FLAW_GET_PLUGIN_AT_0X10)
+    return 0x10;
+#endif
     if (!pluginInstance) pluginInstance = std::make_shared<FlawedPlugin>();
     return reinterpret_cast<std::uintptr_t>(&pluginInstance);
 }
@@ -271,6 +322,12 @@ PLUGIN_API std::uintptr_t getPlugin() {
 PLUGIN_API void deleteMe() {
 #if !defined(ZQV_FLAW_DELETEME_KEEPS)
     pluginInstance.reset();
+#endif
+#if defined(ZQV_FLAW_THROW_IN_DELETE_ME)
+    throw std::runtime_error("deleteMe refused");
+#endif
+#if defined(ZQV_FLAW_THROW_FOREIGN_IN_DELETE_ME)
+    throw 7;
 #endif
 }
 
@@ -287,7 +344,13 @@ PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
 #else
     BakkesMod::Plugin::kInterfaceVersion,
 #endif
+#if defined(ZQV_FLAW_TEXT_AT_0X10)
+    reinterpret_cast<const char*>(0x10),
+#elif defined(ZQV_FLAW_TEXT_IN_GAP) && !defined(_WIN32)
+    textInGap(),
+#else
     "tests/modules/flawed_plugin.cpp",
+#endif
 #if defined(ZQV_FLAW_EMPTY_NAME)
     "",
 #else

@@ -103,12 +103,21 @@ TEST_F(Referee, ConsecutiveMatchesAreEachRefereed) {
     }
 }
 
+// The scenario language has no negative score; a game that gave one is
+// still compared signed, so the scores are set in the game itself.
 TEST_F(Referee, NegativeScoresAreComparedSigned) {
-    play("set znq_enable 1\nscore -3 15");
+    const auto scores = [this](int s0, int s1) {
+        world.gameState().setScore(0, s0);
+        world.gameState().setScore(1, s1);
+    };
+    play("set znq_enable 1");
+    scores(-3, 15);
     EXPECT_EQ(effects("notify"), kRegularEnd);
-    play("start\nset znq_overtime 1\nscore 15 -20");
+    play("start\nset znq_overtime 1");
+    scores(15, -20);
     EXPECT_EQ(effects("notify"), kRegularEnd);  // lead 35
-    play("start\nscore -15 -15");
+    play("start");
+    scores(-15, -15);
     EXPECT_EQ(effects("notify"), kPlayOn);
 }
 

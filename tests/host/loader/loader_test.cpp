@@ -50,6 +50,15 @@ const Refusal kRefusals[] = {
     {"NoExports", FLAWED_NO_EXPORTS, "no 'exports' record", true},
     {"InterfaceVersion94", FLAWED_WRONG_VERSION, "interface version 94, expected 95", true},
     {"PluginType2", FLAWED_WRONG_TYPE, "plugin type 2, expected 1", true},
+    {"GetPluginThrows", FLAWED_THROW_IN_GET_PLUGIN, "getPlugin failed: no plugin today", true},
+    {"GetPluginThrowsAnotherType", FLAWED_THROW_FOREIGN_IN_GET_PLUGIN,
+     "getPlugin failed: an exception of no standard type", true},
+    {"GetPluginGivesAnAddressOutsideTheModule", FLAWED_GET_PLUGIN_AT_0X10,
+     "getPlugin gave an address outside the module's memory", true},
+    {"TextAt0x10", FLAWED_TEXT_AT_0X10,
+     "the 'exports' record's source path is not a zero-terminated text of the module", true},
+    {"TextInTheGapBetweenSegments", FLAWED_TEXT_IN_GAP,
+     "the 'exports' record's source path is not a zero-terminated text of the module", true},
 };
 
 class LoaderRefuses : public ::testing::TestWithParam<Refusal> {};
@@ -145,6 +154,37 @@ TEST(Loader, ReadRecordChecksAnOpenLibrary) {
     const auto& record = host::readRecord(shipped);
     EXPECT_EQ(record.apiBuildVersion, 95u);
     EXPECT_EQ(record.pluginType, 1u);
+}
+
+// A deleteMe that throws fails its step, and the module is closed all the
+// same: an unload after it finds nothing to do.
+TEST(Loader, UnloadWhoseDeleteMeThrowsClosesTheModule) {
+    host::World world{host::zanquil::kMarker};
+    host::LoadedPlugin plugin(world, FLAWED_THROW_IN_DELETE_ME);
+    try {
+        plugin.unload();
+        ADD_FAILURE() << "deleteMe's exception was not reported";
+    } catch (const host::UnloadError& e) {
+        ASSERT_EQ(e.faults.size(), 1u);
+        EXPECT_EQ(e.faults[0].step, "deleteMe");
+        EXPECT_EQ(e.faults[0].what, "deleteMe refused");
+    }
+    EXPECT_FALSE(plugin.loaded());
+    EXPECT_TRUE(plugin.library().readableRanges().empty());
+    EXPECT_NO_THROW(plugin.unload());
+    EXPECT_TRUE(world.hooks().empty());
+}
+
+// The record and its texts lie in what the loader reports of the module.
+TEST(Loader, TheShippedRecordLiesInTheModulesReadableMemory) {
+    host::DynamicLibrary shipped(ZANQUIL_MODULE_PATH);
+    const auto ranges = shipped.readableRanges();
+    ASSERT_FALSE(ranges.empty());
+    const auto& record = host::readRecord(shipped);
+    EXPECT_TRUE(host::liesWithin(ranges, &record, sizeof record));
+    EXPECT_TRUE(host::textWithin(ranges, record.className, 64));
+    const int onTheStack = 0;
+    EXPECT_FALSE(host::liesWithin(ranges, &onTheStack, sizeof onTheStack));
 }
 
 TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {

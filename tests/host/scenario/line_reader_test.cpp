@@ -40,6 +40,17 @@ TEST(LineReader, CtrlZAndNulBytesAreData) {
               (Lines{"a\x1a", std::string("b\0c", 3), "d"}));
 }
 
+TEST(LineReader, AByteOrderMarkIsSkippedOnlyAtTheVeryStart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(linesOf(mark + "set x 1\nstatus"), (Lines{"set x 1", "status"}));
+    EXPECT_EQ(linesOf(mark), Lines{""});
+    EXPECT_EQ(linesOf(mark + mark + "a"), Lines{mark + "a"});
+    EXPECT_EQ(linesOf("a\n" + mark + "b"), (Lines{"a", mark + "b"}));
+    EXPECT_EQ(linesOf(" " + mark + "a"), Lines{" " + mark + "a"});
+    EXPECT_EQ(errorOf(mark + "status\n" + mark + "status"),
+              "play.match:2: unknown command '" + mark + "status'");
+}
+
 TEST(LineReader, LinesAcrossManyReadsComeWhole) {
     // Longer than one read of the file, with line ends on both sides of it.
     const std::string a(100000, 'a'), b(70000, 'b');

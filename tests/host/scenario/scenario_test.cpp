@@ -56,12 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"players x",
                 "player count 'x' is not a whole number from 0 to 64 (usage: players N)"},
         BadLine{"score 1", "wrong number of arguments (usage: score A B)"},
-        BadLine{
-            "score 1 b",
-            "score 'b' is not a whole number from -2147483648 to 2147483647 (usage: score A B)"},
-        BadLine{
-            "score 1.5 2",
-            "score '1.5' is not a whole number from -2147483648 to 2147483647 (usage: score A B)"},
+        BadLine{"score -1 0",
+                "score '-1' is not a whole number from 0 to 2147483647 (usage: score A B)"},
+        BadLine{"score 0 2147483648",
+                "score '2147483648' is not a whole number from 0 to 2147483647 (usage: score A B)"},
+        BadLine{"score 1 b",
+                "score 'b' is not a whole number from 0 to 2147483647 (usage: score A B)"},
+        BadLine{"score 1.5 2",
+                "score '1.5' is not a whole number from 0 to 2147483647 (usage: score A B)"},
         BadLine{"start now", "wrong number of arguments (usage: start)"},
         BadLine{"spawn 2", "wrong number of arguments (usage: spawn)"},
         BadLine{"notify 0", "wrong number of arguments (usage: notify)"},
@@ -113,7 +115,7 @@ TEST(Scenario, TheFirstBadLineIsReported) {
 TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
     const host::Scenario s = parse(
         "  set\tznq_enable   1  # on\n#set znq_enable 0\ngoal 1#2\nseqvar Name string two  words\n"
-        "fail ArrayWrapper::Count 3\r\nscore -4 2147483647\nstatus");
+        "fail ArrayWrapper::Count 3\r\nscore 4 2147483647\nstatus");
     ASSERT_EQ(s.commands.size(), 6u);
     EXPECT_EQ(s.commands[0].text, "set znq_enable 1");
     EXPECT_EQ(s.commands[0].line, 1);
@@ -126,7 +128,7 @@ TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
     EXPECT_EQ(std::get<std::string>(s.commands[2].sequenceValue), "two words");
     EXPECT_EQ(s.commands[3].operation, "ArrayWrapper::Count");
     EXPECT_EQ(s.commands[3].nthCall, 3);
-    EXPECT_EQ(s.commands[4].scores[0], -4);
+    EXPECT_EQ(s.commands[4].scores[0], 4);
     EXPECT_EQ(s.commands[4].scores[1], 2147483647);
     EXPECT_EQ(s.commands[5].text, "status");
     EXPECT_EQ(s.commands[5].line, 7);
