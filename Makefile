@@ -59,7 +59,8 @@ windows-reproducible:
 	set -e; for tree in one other/tree; do \
 		mkdir -p $(REPRO_DIR)/$$tree/src; \
 		tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C $(REPRO_DIR)/$$tree/src; \
-		(cd $(REPRO_DIR)/$$tree/src && cmake --preset windows-reproducible && \
+		(cd $(REPRO_DIR)/$$tree/src && \
+			cmake --preset windows-reproducible -DZANQUIL_PUGIXML_SOURCE_DIR=$(CURDIR)/build/deps/pugixml && \
 			cmake --build --preset windows-reproducible); \
 	done; \
 	for file in ZanquilPlugin.dll pluginsdk.dll zanquil-host.exe; do \

@@ -34,7 +34,7 @@ int run(const CommandLine& line) {
     switch (line.command) {
         case Command::Play: status = play(line.play); break;
         case Command::Validate:
-            status = host::validate::validate(line.checks, line.mode, std::cout);
+            status = host::validate::validate(line.checks, line.mode, std::cout, std::cerr);
             break;
         case Command::ValidateChild: break;  // run by main, outside the buffer
         case Command::ListChecks: host::validate::listChecks(std::cout); break;
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     if (line.command == Command::ValidateChild)
-        return host::validate::runCheckForParent(line.childCheck, line.checks, std::cout);
+        return host::validate::runCheckForParent(line.childCheck, line.checks, line.mode,
+                                                 std::cout);
     return run(line);
 }

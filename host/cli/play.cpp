@@ -4,6 +4,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "promise_lines.h"
 #include "scenario.h"
 #include "scenario_runner.h"
 #include "world.h"
@@ -24,6 +25,7 @@ int play(const PlayOptions& options) {
     host::World world;
     world.setSink(host::linesTo(std::cout));
     world.setTracing(options.trace);
+    host::reportBrokenPromises(world);
     host::ScenarioRunner runner(world, options.module);
     if (!runner.loadAtStart(std::cerr)) return kModuleFailed;
     int status = 0;
@@ -43,6 +45,7 @@ int play(const PlayOptions& options) {
         status = kScenarioFailed;
     }
     runner.finish();
+    host::reportWrappersAfterUnload(world);
     return status;
 }
 

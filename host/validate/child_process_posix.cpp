@@ -133,6 +133,11 @@ private:
 // The watchdog: waits for the end of the lifeline, which only this
 // process's death closes early, however it dies, and then kills the group.
 // Only SIGKILL ends it before.
+//
+// It keeps no other descriptor: checks started side by side fork from
+// several threads, and a pipe end of another check held here would keep
+// that check's pipes (its lifeline among them) open for as long as this
+// watchdog lives.
 [[noreturn]] void becomeWatchdog(pid_t group, int lifeline, int lifelineWriteEnd, int output) {
     sigset_t all;
     sigfillset(&all);
@@ -140,6 +145,8 @@ private:
     setpgid(0, group);
     ::close(lifelineWriteEnd);
     ::close(output);
+    if (lifeline > 0) ::close_range(0, static_cast<unsigned>(lifeline) - 1, 0);
+    ::close_range(static_cast<unsigned>(lifeline) + 1, ~0u, 0);
     char byte;
     while (::read(lifeline, &byte, 1) < 0 && errno == EINTR) {
     }
