@@ -64,7 +64,9 @@ CheckRun runInChild(const Check& check, const Options& options, const RunMode& m
             run.output += line + (lines.eof() ? "" : "\n");
             continue;
         }
-        const std::string rest = line.substr(kResultPrefix.size());
+        std::string rest = line.substr(kResultPrefix.size());
+        // A Windows child writes its lines in text mode.
+        if (rest.ends_with('\r')) rest.pop_back();
         if (rest.starts_with("PASS "))
             told = pass(rest.substr(5));
         else if (rest.starts_with("FAIL "))

@@ -63,6 +63,18 @@ constexpr bool kWithOutputs = false;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+#if defined(ZQV_FLAW_NOISY_OUTPUT)
+// Writes every byte value, control bytes and bytes that are no UTF-8 among
+// them, to standard output, for the reports that must hold what it wrote.
+void writeEveryByte() {
+    char bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    std::fwrite(bytes, 1, sizeof bytes, stdout);
+    std::fputs("\nnoisy output ends\n", stdout);
+    std::fflush(stdout);
+}
+#endif
+
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
     void onLoad() override {
@@ -79,6 +91,9 @@ public:
             kGoalScored, [this](PlayerControllerWrapper, void*, std::string) { OnGoalScored(); });
 #if defined(ZQV_FLAW_THROW_ON_LOAD)
         throw 42;  // no std::exception, and after the hooks are in
+#endif
+#if defined(ZQV_FLAW_NOISY_OUTPUT)
+        writeEveryByte();
 #endif
     }
 

@@ -11,3 +11,15 @@ set_tests_properties(windows.validate.hanging_module PROPERTIES
   TIMEOUT 120
   PASS_REGULAR_EXPRESSION
     "PASS unload: [^\n]*\nFAIL cycles: timed out after 0.5 s[^\n]*\nFAIL wrappers: timed out after 0.5 s[^\n]*\nFAIL fault-sweep: timed out after 0.5 s[^\n]*\n5 passed, 4 failed")
+
+# The checks chosen, the reports, the reproducers and checks side by side,
+# through zanquil-host.exe under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
+zanquil_validate_reports(PREFIX windows.validate.reports
+  HOST ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:zanquil-host>
+  SHIPPED $<TARGET_FILE:ZanquilPlugin>
+  FLAWS swallow wrapper_leak hang_in_handler noisy_output
+  FAILING_FLAW swallow
+  PLATFORM windows
+  LABELS windows
+  TESTS ChoosingChecks JunitReport JsonDocument Reproducers SideBySide)
