@@ -1,11 +1,12 @@
 # zanquil_validate_reports(PREFIX p HOST cmd... SHIPPED file FLAWS flaw...
-#   PLATFORM linux|windows FAILING_FLAW flaw [LABELS ...] [TESTS class...]):
+#   PLATFORM linux|windows FAILING_FLAW flaw HANG_TIMEOUT seconds [LABELS ...]
+#   [TESTS class...]):
 # reports_test.py against this build's zanquil-host, one CTest test per class
 # of the script. The test modules of FLAWS must be built in this project.
 set(ZANQUIL_TEST_PYTHON /usr/bin/python3 CACHE FILEPATH
     "the Python that sees Debian's python3-junitparser, for the validator's report tests")
 function(zanquil_validate_reports)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;SHIPPED;PLATFORM;FAILING_FLAW"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;SHIPPED;PLATFORM;FAILING_FLAW;HANG_TIMEOUT"
                         "HOST;FLAWS;LABELS;TESTS")
   set(flawed "")
   foreach(flaw IN LISTS arg_FLAWS)
@@ -28,6 +29,7 @@ function(zanquil_validate_reports)
   \"flawed\": {${flawed}},
   \"failing_flaw\": \"${arg_FAILING_FLAW}\",
   \"platform\": \"${arg_PLATFORM}\",
+  \"hang_timeout\": \"${arg_HANG_TIMEOUT}\",
   \"suffix\": \"${CMAKE_SHARED_MODULE_SUFFIX}\",
   \"load_time_limit\": \"${limit}\",
   \"work\": \"${CMAKE_CURRENT_BINARY_DIR}/${arg_PREFIX}.reports\"

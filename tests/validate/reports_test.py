@@ -5,7 +5,8 @@ by a JSON parser, the reproducers played again, and checks side by side.
 Usage: reports_test.py CONFIG.json [unittest arguments, e.g. -k Name]
 CONFIG holds "host" (the command, a launcher first where there is one),
 "shipped" (the shipped module), "flawed" (flaw name to module file),
-"load_time_limit" and "work" (a scratch folder of this suite's own).
+"load_time_limit", "hang_timeout" (a --check-timeout that a check which
+does not hang never reaches) and "work" (a scratch folder of its own).
 """
 import json
 import os
@@ -141,11 +142,13 @@ class JunitReport(unittest.TestCase):
                 self.assertTrue(result.message.startswith(check["detail"].split(";")[0]))
 
     def test_failed_crashed_timed_out_and_skipped_checks(self):
+        # The test modules carry no version resource, which record fails on Windows.
+        record = {"record": "failed"} if CONFIG["platform"] == "windows" else {}
         for module, args, expected in [
             (flawed("swallow"), ["--cycles", "5", "--skip", "load-time"],
-             {"fault-sweep": "failed", "load-time": "skipped"}),
-            (flawed("hang_in_handler"), ["--cycles", "5", "--check-timeout", "0.5", "--skip",
-                                         "record"],
+             {"fault-sweep": "failed", "load-time": "skipped", **record}),
+            (flawed("hang_in_handler"), ["--cycles", "5", "--check-timeout",
+                                         CONFIG["hang_timeout"], "--skip", "record"],
              {"record": "skipped", "cycles": "timed out", "wrappers": "timed out",
               "fault-sweep": "timed out"}),
         ]:
@@ -240,7 +243,9 @@ class Reproducers(unittest.TestCase):
                                           "--repro", folder)
                 self.assertEqual(status, 1)
                 file = os.path.join(folder, check + ".match")
-                self.assertTrue(lines_of(out)[0].endswith("; reproducer: " + file), out)
+                # A Windows path may join with a backslash.
+                said = lines_of(out)[0].replace("\\", "/")
+                self.assertTrue(said.endswith("; reproducer: " + file.replace("\\", "/")), out)
                 self.assertEqual(os.listdir(folder), [check + ".match"])
                 with open(file) as f:
                     text = f.read()
