@@ -7,10 +7,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace host::validate {
 
@@ -80,6 +83,43 @@ void makeKillingJob(Handle& job) {
         throw systemError("cannot set up a job object");
 }
 
+// The handles a child inherits, those alone: checks started side by side
+// make pipes from several threads, and a child that inherited another
+// check's pipe end would keep that pipe open for as long as it runs.
+class InheritedOnly {
+public:
+    explicit InheritedOnly(std::initializer_list<HANDLE> handles) {
+        for (HANDLE h : handles) {
+            DWORD flags = 0;
+            const bool listed = std::find(handles_.begin(), handles_.end(), h) != handles_.end();
+            if (h && h != INVALID_HANDLE_VALUE && !listed && GetHandleInformation(h, &flags) &&
+                (flags & HANDLE_FLAG_INHERIT))
+                handles_.push_back(h);
+        }
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        buffer_.resize(size);
+        if (!InitializeProcThreadAttributeList(list(), 1, 0, &size))
+            throw systemError("cannot make a list of handles to inherit");
+        if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                       handles_.data(), handles_.size() * sizeof(HANDLE), nullptr,
+                                       nullptr)) {
+            DeleteProcThreadAttributeList(list());
+            throw systemError("cannot list the handles to inherit");
+        }
+    }
+    InheritedOnly(const InheritedOnly&) = delete;
+    InheritedOnly& operator=(const InheritedOnly&) = delete;
+    ~InheritedOnly() { DeleteProcThreadAttributeList(list()); }
+    LPPROC_THREAD_ATTRIBUTE_LIST list() {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<char> buffer_;
+};
+
 }  // namespace
 
 std::filesystem::path selfPath() {
@@ -102,16 +142,20 @@ ChildResult runChild(const std::filesystem::path& program,
     if (!CreatePipe(&readEnd.h, &writeEnd.h, &inherit, 0)) throw systemError("cannot make a pipe");
     SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
+    STARTUPINFOEXW extended{};
+    STARTUPINFOW& startup = extended.StartupInfo;
+    startup.cb = sizeof(extended);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd.h;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    InheritedOnly inherited{startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    extended.lpAttributeList = inherited.list();
     PROCESS_INFORMATION info{};
     // Suspended until it is in the job, so nothing it starts escapes it.
     if (!CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup,
+                        &info)) {
         throw systemError("cannot start " + program.string());
     }
     Handle process, thread;

@@ -53,8 +53,10 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
     const host::validate::ChildResult r = host::validate::runChild(
         ZANQUIL_HOST_PATH,
+        // One check at a time: the bound counts the start of each check's
+        // process, which many starting at once on a busy machine can outlast.
         {"validate", "--check-timeout", "0.5", "--cycles", "5", "--load-time-limit",
-         ZANQUIL_LOAD_TIME_LIMIT_MS, "--module", c.module},
+         ZANQUIL_LOAD_TIME_LIMIT_MS, "--jobs", "1", "--module", c.module},
         120);
     ASSERT_FALSE(r.timedOut);
     EXPECT_TRUE(r.exitedNormally) << r.ending;

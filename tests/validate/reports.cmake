@@ -1,12 +1,12 @@
 # zanquil_validate_reports(PREFIX p HOST cmd... SHIPPED file FLAWS flaw...
 #   PLATFORM linux|windows FAILING_FLAW flaw HANG_TIMEOUT seconds [LABELS ...]
-#   [TESTS class...]):
+#   [RESOURCE_LOCK name] [TESTS class...]):
 # reports_test.py against this build's zanquil-host, one CTest test per class
 # of the script. The test modules of FLAWS must be built in this project.
 set(ZANQUIL_TEST_PYTHON /usr/bin/python3 CACHE FILEPATH
     "the Python that sees Debian's python3-junitparser, for the validator's report tests")
 function(zanquil_validate_reports)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;SHIPPED;PLATFORM;FAILING_FLAW;HANG_TIMEOUT"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;SHIPPED;PLATFORM;FAILING_FLAW;HANG_TIMEOUT;RESOURCE_LOCK"
                         "HOST;FLAWS;LABELS;TESTS")
   set(flawed "")
   foreach(flaw IN LISTS arg_FLAWS)
@@ -40,5 +40,8 @@ function(zanquil_validate_reports)
              COMMAND ${ZANQUIL_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/validate/reports_test.py
                      ${config} -k ${class})
     set_tests_properties(${arg_PREFIX}.${class} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 600)
+    if(arg_RESOURCE_LOCK)
+      set_tests_properties(${arg_PREFIX}.${class} PROPERTIES RESOURCE_LOCK ${arg_RESOURCE_LOCK})
+    endif()
   endforeach()
 endfunction()

@@ -11,6 +11,8 @@ add_test(NAME windows.validate.hanging_module
 set_tests_properties(windows.validate.hanging_module PROPERTIES
   LABELS windows
   TIMEOUT 120
+  # Nine Wine processes started at once beside it can outlast its bound.
+  RESOURCE_LOCK wine_validate_runs
   PASS_REGULAR_EXPRESSION
     "PASS unload: [^\n]*\nFAIL cycles: timed out after 0.5 s[^\n]*\nFAIL wrappers: timed out after 0.5 s[^\n]*\nFAIL fault-sweep: timed out after 0.5 s[^\n]*\n5 passed, 4 failed")
 
@@ -25,4 +27,5 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   FAILING_FLAW swallow
   PLATFORM windows
   LABELS windows
+  RESOURCE_LOCK wine_validate_runs
   TESTS ChoosingChecks JunitReport JsonDocument Reproducers SideBySide)
