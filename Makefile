@@ -50,7 +50,8 @@ windows-test: windows
 	ctest --preset windows -j $(JOBS)
 
 # Two builds of the Windows files from different folders give the same bytes:
-# each copy of the source builds its own 'windows-reproducible' preset.
+# each copy of the source builds its own 'windows-reproducible' preset, both
+# from the one pugixml source this tree fetched.
 REPRO_DIR := build/windows-repro
 REPRO_BIN := build/windows-reproducible/bin
 windows-reproducible:
