@@ -216,6 +216,15 @@ class JsonDocument(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn("cannot load module", document["refused"])
         self.assertEqual(document["checks"], [])
+        report = os.path.join(scratch("refused-junit"), "report.xml")
+        status, _, _ = validate(missing, "--junit", report)
+        self.assertEqual(status, 1)
+        [suite] = list(junitparser.JUnitXml.fromfile(report))
+        [case] = list(suite)
+        self.assertEqual((case.name, suite.errors), ("module", 1))
+        [error] = case.result
+        self.assertIsInstance(error, junitparser.Error)
+        self.assertEqual(error.message, document["refused"])
 
 
 class Reproducers(unittest.TestCase):
