@@ -52,7 +52,8 @@ windows-test: windows
 	ctest --preset windows -j $(JOBS)
 
 # Two builds of the Windows files from different folders give the same bytes:
-# each copy of the source builds its own 'windows-reproducible' preset.
+# each copy of the source builds its own 'windows-reproducible' preset, both
+# from the one pugixml source this tree fetched.
 REPRO_DIR := build/windows-repro
 REPRO_BIN := build/windows-reproducible/bin
 windows-reproducible:
@@ -61,7 +62,8 @@ windows-reproducible:
 	set -e; for tree in one other/tree; do \
 		mkdir -p $(REPRO_DIR)/$$tree/src; \
 		tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C $(REPRO_DIR)/$$tree/src; \
-		(cd $(REPRO_DIR)/$$tree/src && cmake --preset windows-reproducible && \
+		(cd $(REPRO_DIR)/$$tree/src && \
+			cmake --preset windows-reproducible -DZANQUIL_PUGIXML_SOURCE_DIR=$(CURDIR)/build/deps/pugixml && \
 			cmake --build --preset windows-reproducible); \
 	done; \
 	for file in ZanquilPlugin.dll pluginsdk.dll zanquil-host.exe; do \

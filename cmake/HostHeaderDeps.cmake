@@ -20,3 +20,17 @@ set(ZANQUIL_HOST_INCLUDE_DIR /usr/include CACHE PATH
 zanquil_host_header_target(fmt::fmt ${ZANQUIL_HOST_INCLUDE_DIR} fmt)
 set_property(TARGET fmt::fmt PROPERTY INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
 zanquil_host_header_target(CLI11::CLI11 ${ZANQUIL_HOST_INCLUDE_DIR} CLI)
+zanquil_host_header_target(nlohmann_json::nlohmann_json ${ZANQUIL_HOST_INCLUDE_DIR} nlohmann)
+
+# pugixml has no header-only package: its source, as Debian's source package
+# holds it, is compiled here (cmake/install-deps.sh windows fetches it).
+set(ZANQUIL_PUGIXML_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/deps/pugixml CACHE PATH
+    "pugixml's upstream source tree, for the cross build")
+if(NOT EXISTS ${ZANQUIL_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
+  message(FATAL_ERROR
+    "${ZANQUIL_PUGIXML_SOURCE_DIR}/src/pugixml.cpp not found: the cross build compiles pugixml "
+    "from its source; run cmake/install-deps.sh windows")
+endif()
+add_library(zanquil_pugixml STATIC ${ZANQUIL_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
+target_include_directories(zanquil_pugixml SYSTEM PUBLIC ${ZANQUIL_PUGIXML_SOURCE_DIR}/src)
+add_library(pugixml::pugixml ALIAS zanquil_pugixml)

@@ -11,7 +11,9 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
+#include "check_selection.h"
 #include "exit_status.h"
+#include "junit_report.h"
 #include "program_path.h"
 #include "quoted.h"
 
@@ -64,6 +66,37 @@ CLI::Validator decimalFrom(unsigned long long lo, unsigned long long hi) {
             return "";
         },
         fmt::format("{}..{}", lo, hi));
+}
+
+// The name of a check, with the nearest names when it is none.
+const CLI::Validator kCheckName([](std::string& name) { return validate::unknownCheck(name); },
+                                "CHECK");
+
+// Where validate's reports go, refused before any check runs: exit 2 with
+// the reason, or 0.
+int reportPlacesProblem(const validate::RunMode& mode) {
+    if (!mode.junit.empty()) {
+        if (const std::string problem = validate::junitFileProblem(mode.junit); !problem.empty()) {
+            std::cerr << "--junit: cannot write " << host::quoted(mode.junit.string()) << ": "
+                      << problem << '\n';
+            return kUsageFailed;
+        }
+    }
+    if (!mode.reproDir.empty()) {
+        std::error_code error;
+        const auto& dir = mode.reproDir;
+        if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
+            std::cerr << "--repro: " << host::quoted(dir.string()) << " is a file, not a folder\n";
+            return kUsageFailed;
+        }
+        std::filesystem::create_directories(dir, error);
+        if (error) {
+            std::cerr << "--repro: cannot make " << host::quoted(dir.string()) << ": "
+                      << error.message() << '\n';
+            return kUsageFailed;
+        }
+    }
+    return 0;
 }
 
 // --module, --echo and --trace, as play and console both take them.
@@ -126,6 +159,30 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                      "MiB a check's processes may use together before they are killed")
         ->check(wholeNumberFrom(16, std::numeric_limits<int>::max()))
         ->capture_default_str();
+    validate::RunMode& mode = line.mode;
+    validateCommand
+        ->add_option("--check", mode.selection.only,
+                     "run only this check (again for more); the others are not listed")
+        ->check(kCheckName)
+        ->allow_extra_args(false)
+        ->take_all();
+    validateCommand
+        ->add_option("--skip", mode.selection.skipped,
+                     "leave this check out (again for more), listed as SKIP")
+        ->check(kCheckName)
+        ->allow_extra_args(false)
+        ->take_all();
+    validateCommand
+        ->add_option("--jobs", mode.jobs,
+                     "checks run at once (default: the machine's cores, at most the checks); "
+                     "1 runs them one after another")
+        ->check(wholeNumberFrom(1, 1024));
+    validateCommand->add_option("--junit", mode.junit, "also write a JUnit XML report to FILE");
+    validateCommand->add_flag("--json", mode.json,
+                              "print one JSON document on standard output instead of the lines");
+    validateCommand->add_option("--repro", mode.reproDir,
+                                "write DIR/CHECK.match, a shrunk scenario that shows the failure, "
+                                "for each check failing in play (DIR is made if missing)");
     validateCommand->add_option(validate::kChildOption, line.childChannel)->group("");
 
     CLI::App* consoleCommand = app.add_subcommand(
@@ -157,6 +214,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     }
 
     if (validateCommand->parsed()) {
+        if (const int status = reportPlacesProblem(line.mode); status != 0) return status;
         line.command = !line.childChannel.empty() ? Subcommand::ValidateChild
                        : list                     ? Subcommand::ListChecks
                                                   : Subcommand::Validate;

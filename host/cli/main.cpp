@@ -34,7 +34,7 @@ int run(const CommandLine& line) {
     switch (line.command) {
         case Subcommand::Play: status = play(line.play); break;
         case Subcommand::Validate:
-            status = host::validate::validate(line.checks, line.mode, std::cout);
+            status = host::validate::validate(line.checks, line.mode, std::cout, std::cerr);
             break;
         case Subcommand::ValidateChild: break;  // run by main, outside the buffer
         case Subcommand::ListChecks: host::validate::listChecks(std::cout); break;

@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "profile.h"
+#include "promise_lines.h"
 #include "scenario.h"
 #include "scenario_runner.h"
 #include "stop_signals.h"
@@ -32,6 +33,7 @@ int play(const PlayOptions& options) {
     host::World world{host::zanquil::kMarker};
     world.setSink(host::linesTo(std::cout));
     world.setTracing(options.trace);
+    host::reportBrokenPromises(world);
     host::ScenarioRunner runner(world, options.module);
     if (!runner.loadAtStart(std::cerr)) return kModuleFailed;
     int status = 0;
@@ -52,6 +54,7 @@ int play(const PlayOptions& options) {
         status = kScenarioFailed;
     }
     runner.finish();
+    host::reportWrappersAfterUnload(world);
     const int signal = host::StopSignals::pending();
     return status == 0 && signal != 0 ? host::StopSignals::exitStatus(signal) : status;
 }

@@ -52,6 +52,21 @@ std::string stepExceptionLine(std::string_view step, std::string_view what) {
     return fmt::format("host: exception in {}: {}", step, what);
 }
 
+std::string wrappersAliveLine(std::string_view event, int count) {
+    return fmt::format("host: {} wrappers alive when hook \"{}\" returned", count, event);
+}
+
+std::string wrappersAfterUnloadLine(int count) {
+    return fmt::format("host: {} wrappers alive after unload", count);
+}
+
+std::string tableWithOutputsLine(std::string_view event) {
+    return fmt::format(
+        "host: variable table asked for with outputs, GetAllSequenceVariables(true), in hook "
+        "\"{}\"",
+        event);
+}
+
 std::string injectedFault(std::string_view operation) {
     return fmt::format("injected fault in {}", operation);
 }

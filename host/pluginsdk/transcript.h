@@ -25,6 +25,13 @@ SDK_API std::string unloadExceptionLine(std::string_view what);
 // "host: exception in STEP: WHAT", for a step of the unload sequence.
 SDK_API std::string stepExceptionLine(std::string_view step, std::string_view what);
 
+// What play reports of a promise broken where a scenario can see it:
+// wrappers alive once a handler returned or the module was unloaded, and a
+// variable table asked for with outputs.
+SDK_API std::string wrappersAliveLine(std::string_view event, int count);
+SDK_API std::string wrappersAfterUnloadLine(int count);
+SDK_API std::string tableWithOutputsLine(std::string_view event);
+
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.
 SDK_API std::string injectedFault(std::string_view operation);

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "reproduction.h"
 
 // The named checks of `zanquil-host validate`, each proving one promise of
 // the loading contract on a module file.
@@ -27,6 +30,8 @@ struct Options {
 struct CheckResult {
     bool passed = false;
     std::string detail;
+    // A failure that shows while playing a scenario: what was played.
+    std::optional<Reproduction> reproduction = std::nullopt;
 };
 
 // One named promise of the loading contract: what it proves in a sentence,
@@ -60,6 +65,9 @@ inline CheckResult pass(std::string detail) {
 }
 inline CheckResult fail(std::string detail) {
     return {false, std::move(detail)};
+}
+inline CheckResult fail(std::string detail, Reproduction reproduction) {
+    return {false, std::move(detail), std::move(reproduction)};
 }
 
 }  // namespace host::validate

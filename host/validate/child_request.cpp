@@ -22,6 +22,7 @@ void forEachField(Request& r, Visit visit) {
     visit("load-time-limit", r.options.loadTimeLimitMs);
     visit("check-timeout", r.options.checkTimeoutSeconds);
     visit("check-memory", r.options.checkMemoryMib);
+    visit("repro", r.reproDir);
 }
 
 template <typename T>

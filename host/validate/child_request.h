@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ struct ChildRequest {
     std::string secret;
     std::string check;
     Options options;
+    std::filesystem::path reproDir;  // where a failure's reproducer goes, when not empty
 
     bool operator==(const ChildRequest&) const = default;
 };

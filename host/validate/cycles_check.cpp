@@ -8,6 +8,7 @@
 #include "dynamic_library.h"
 #include "memory_use.h"
 #include "profile.h"
+#include "recording.h"
 #include "scenario_runner.h"
 #include "short_match.h"
 #include "world.h"
@@ -58,8 +59,12 @@ CheckResult checkCycles(const Options& options) {
     long events = 0;
     for (int i = 1; i <= options.cycles; ++i) {
         const Scenario match = shortMatch(random);
-        if (auto broken = cycle(options, match, events); !broken.empty())
-            return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken));
+        if (auto broken = cycle(options, match, events); !broken.empty()) {
+            Reproduction reproduction = wrapperLeakReproduction(options.module, match, broken);
+            reproduction.played = fmt::format("the match of cycle {} (seed {})", i, options.seed);
+            return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken),
+                        std::move(reproduction));
+        }
         if (i == early) atEarly = memoryInUse();
     }
     const MemoryUse atEnd = memoryInUse();

@@ -1,5 +1,7 @@
 #include "recording.h"
 
+#include <fmt/format.h>
+
 #include "profile.h"
 #include "scenario_runner.h"
 #include "world.h"
@@ -26,11 +28,14 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
     Segment::Kind phase = Segment::Kind::Load;
     bool inHook = false;  // hooks never nest: a handler fires no event
     int hookRuns = 0;
+    int command = -1;
     bool inGameBefore = true;
     world.setSink([&](const std::string& line) {
-        if (!inHook && (out.segments.empty() || out.segments.back().kind != phase)) {
+        if (!inHook && (out.segments.empty() || out.segments.back().kind != phase ||
+                        out.segments.back().command != command)) {
             out.segments.push_back({});
             out.segments.back().kind = phase;
+            out.segments.back().command = command;
         }
         out.segments.back().lines.push_back(line);
     });
@@ -38,7 +43,7 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
         const bool closeGate = options.closedGateRun && *options.closedGateRun == hookRuns;
         if (!run.ended) {
             inHook = true;
-            out.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0});
+            out.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0, command});
             if (closeGate) {
                 inGameBefore = world.gameState().inGame();
                 world.gameState().setInGame(false);
@@ -63,14 +68,51 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
     }
     phase = Segment::Kind::Host;
     try {
-        runner.play(scenario, false);
+        for (const Command& c : scenario.commands) {
+            ++command;
+            runner.run(scenario, c, false);
+        }
     } catch (const ScenarioError& e) {
         out.scenarioError = e.what();
     }
+    command = static_cast<int>(scenario.commands.size());
     phase = Segment::Kind::Unload;
     runner.finish();
     finish(out, world);
     return out;
+}
+
+std::string wrapperLeak(const Recording& r) {
+    for (std::size_t i = 0; i < r.segments.size(); ++i) {
+        const Segment& s = r.segments[i];
+        if (s.kind == Segment::Kind::Hook && s.liveWrappersAfter != 0) {
+            return fmt::format("{} wrappers still alive when hook run {} (\"{}\") returned",
+                               s.liveWrappersAfter, i, s.event);
+        }
+    }
+    if (r.liveWrappersAtEnd != 0)
+        return fmt::format("{} wrappers alive after unload", r.liveWrappersAtEnd);
+    return {};
+}
+
+std::string playProblem(const Recording& r) {
+    if (!r.loadError.empty()) return "the module did not load: " + r.loadError;
+    if (!r.scenarioError.empty()) return "a command failed: " + r.scenarioError;
+    return {};
+}
+
+Reproduction wrapperLeakReproduction(const std::filesystem::path& module, const Scenario& scenario,
+                                     const std::string& leak) {
+    return {"scenario " + scenario.name,
+            scenario.commands,
+            std::nullopt,
+            "no wrapper alive when a handler returns or after the unload",
+            leak,
+            [module, name = scenario.name](const std::vector<Command>& commands,
+                                           const std::optional<PlacedFault>&) {
+                const Recording again = record(module, {name, commands});
+                return playProblem(again).empty() && !wrapperLeak(again).empty();
+            }};
 }
 
 }  // namespace host::validate

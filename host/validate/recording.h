@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reproduction.h"
 #include "scenario.h"
 
 // A scenario played against a module with every line it wrote (trace lines
@@ -19,6 +20,9 @@ struct Segment {
     std::vector<std::string> lines;  // in the order written
     bool threw = false;              // Hook: an exception reached the host
     int liveWrappersAfter = 0;       // Hook: once the callback has ended
+    // The scenario command it came from: -1 the load before the first, the
+    // number of commands the unload after the last.
+    int command = -1;
 };
 
 struct Recording {
@@ -46,5 +50,15 @@ struct RecordOptions {
 
 Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options = {});
+
+// Where a recording broke the wrapper promise, or empty.
+std::string wrapperLeak(const Recording& r);
+// Why a recording played nothing or stopped early, or empty.
+std::string playProblem(const Recording& r);
+
+// A scenario that left wrappers alive (`leak` says how), for a reproducer
+// that shows it again.
+Reproduction wrapperLeakReproduction(const std::filesystem::path& module, const Scenario& scenario,
+                                     const std::string& leak);
 
 }  // namespace host::validate

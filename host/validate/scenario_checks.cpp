@@ -19,26 +19,6 @@ namespace {
 
 constexpr const char* kSetNote = "scenarios drive ZanquilPlugin's own variables";
 
-// Where a recording broke the wrapper promise, or empty.
-std::string wrapperLeak(const Recording& r) {
-    for (std::size_t i = 0; i < r.segments.size(); ++i) {
-        const Segment& s = r.segments[i];
-        if (s.kind == Segment::Kind::Hook && s.liveWrappersAfter != 0) {
-            return fmt::format("{} wrappers still alive when hook run {} (\"{}\") returned",
-                               s.liveWrappersAfter, i, s.event);
-        }
-    }
-    if (r.liveWrappersAtEnd != 0)
-        return fmt::format("{} wrappers alive after unload", r.liveWrappersAtEnd);
-    return {};
-}
-
-std::string playProblem(const Recording& r) {
-    if (!r.loadError.empty()) return "the module did not load: " + r.loadError;
-    if (!r.scenarioError.empty()) return "a command failed: " + r.scenarioError;
-    return {};
-}
-
 // One host call of a fault-free recording.
 struct Call {
     std::size_t segment;
@@ -84,79 +64,183 @@ struct SweepTally {
     int swallowed = 0;
 };
 
-// Plays one scenario with each of its host calls throwing in turn; the
-// first broken promise, or empty.
-std::string sweepScenario(const std::filesystem::path& module, const Scenario& scenario,
-                          SweepTally& tally) {
+// What a faulted run broke (empty when nothing), with what was expected
+// and what came where it went wrong.
+struct Verdict {
+    std::string broken;
+    std::vector<std::string> expected, came;
+};
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return "(no line)";
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+std::vector<std::string> linesOf(const Recording& r, std::size_t from, std::size_t to) {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < std::min(to, r.segments.size()); ++i)
+        out.insert(out.end(), r.segments[i].lines.begin(), r.segments[i].lines.end());
+    return out;
+}
+
+// Judges the run with `call` made to throw against the fault-free run; a
+// gate fault is judged against a run with that hook's gate closed, made once
+// per hook run and kept in `closedGate`.
+Verdict judge(const std::filesystem::path& module, const Scenario& scenario, const Recording& clean,
+              const Call& call, const Recording& faulted, std::map<int, Recording>& closedGate) {
+    const Segment& at = clean.segments[call.segment];
+    const bool isHook = at.kind == Segment::Kind::Hook;
+    const Swallower swallower =
+        isHook ? swallowerAt(at.event, operationsOf(at), call.position) : Swallower::None;
+    const bool swallowed = swallower != Swallower::None;
+    if (!sameSegments(clean, faulted, 0, call.segment))
+        return {"the run differs before the fault", linesOf(clean, 0, call.segment),
+                linesOf(faulted, 0, call.segment)};
+    if (faulted.segments.size() <= call.segment) return {"the faulted step left no trace", {}, {}};
+    const Segment& hit = faulted.segments[call.segment];
+    std::vector<std::string> expected(at.lines.begin(), at.lines.begin() + call.line + 1);
+    if (isHook && !swallowed) {
+        expected.push_back(hookExceptionLine(at.event, injectedFault(call.operation)));
+    }
+    if (at.kind == Segment::Kind::Unload) {
+        expected.push_back(unloadExceptionLine(injectedFault(call.operation)));
+    }
+    if (at.kind == Segment::Kind::Load) {
+        // The host undoes a failed onLoad with onUnload, so calls may follow.
+        if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
+            return {"the load did not fail with the injected fault",
+                    {"cannot load module: " + injectedFault(call.operation)},
+                    {faulted.loadError.empty() ? "the module loaded" : faulted.loadError}};
+        if (hit.lines.size() < expected.size() ||
+            !std::equal(expected.begin(), expected.end(), hit.lines.begin()))
+            return {"the load went otherwise up to the fault", expected, hit.lines};
+        if (faulted.hooksAtEnd != 0)
+            return {"the failed load left hooks behind",
+                    {"no hook"},
+                    {fmt::format("{} hooks", faulted.hooksAtEnd)}};
+    } else if (hit.lines != expected) {
+        if (isHook && swallowed && hit.threw)
+            return {"the exception reached the host, but the contract swallows it here", expected,
+                    hit.lines};
+        if (isHook && !swallowed && !hit.threw)
+            return {"the exception was swallowed, but the contract lets it reach the host",
+                    expected, hit.lines};
+        return {fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
+                            hit.lines.size(), expected.size()),
+                expected, hit.lines};
+    }
+    if (auto leak = wrapperLeak(faulted); !leak.empty())
+        return {leak, {"no wrapper alive when a handler returns"}, {}};
+
+    if (!swallowed) return {};
+    // A swallowed fault leaves the plugin as the clean run (ball) or as a
+    // closed gate (gate) would: the rest of the run must match it.
+    int hookRun = 0;
+    for (std::size_t i = 0; i < call.segment; ++i)
+        if (clean.segments[i].kind == Segment::Kind::Hook) ++hookRun;
+    const Recording* reference = &clean;
+    if (swallower == Swallower::Gate) {
+        auto it = closedGate.find(hookRun);
+        if (it == closedGate.end())
+            it = closedGate.emplace(hookRun, record(module, scenario, {{}, hookRun})).first;
+        reference = &it->second;
+    }
+    const std::size_t end = reference->segments.size();
+    if (faulted.segments.size() != end || !sameSegments(*reference, faulted, call.segment + 1, end))
+        return {"after the swallowed fault the plugin does not go on as the contract says",
+                linesOf(*reference, call.segment + 1, end),
+                linesOf(faulted, call.segment + 1, faulted.segments.size())};
+    return {};
+}
+
+// A broken promise without its counts, to tell the same failure again.
+std::string kindOf(std::string_view broken) {
+    std::string kind;
+    for (char c : broken)
+        if (c < '0' || c > '9') kind += c;
+    return kind;
+}
+
+// The fault's place as a `fail` command would put it: its command, and the
+// how-manyth call of its operation from that command on.
+PlacedFault placed(const Recording& r, const Call& call) {
+    const int command = r.segments[call.segment].command;
+    int nth = 0;
+    for (const Call& c : callsOf(r)) {
+        if (r.segments[c.segment].command < command || c.operation != call.operation) continue;
+        ++nth;
+        if (c.segment == call.segment && c.line == call.line) break;
+    }
+    return {call.operation, command, nth};
+}
+
+// The call a placed fault makes throw in a fault-free run, if it has one.
+std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
+    int nth = 0;
+    for (const Call& c : callsOf(r)) {
+        if (r.segments[c.segment].command < fault.command || c.operation != fault.operation)
+            continue;
+        if (++nth == fault.nth) return c;
+    }
+    return std::nullopt;
+}
+
+// Whether the commands with the fault break the promise the same way.
+bool showsAgain(const std::filesystem::path& module, const std::string& name,
+                const std::string& kind, const std::vector<Command>& commands,
+                const std::optional<PlacedFault>& fault) {
+    if (!fault) return false;
+    const Scenario scenario{name, commands};
     const Recording clean = record(module, scenario);
-    if (auto problem = playProblem(clean); !problem.empty()) return problem;
+    if (!playProblem(clean).empty()) return false;
+    const std::optional<Call> call = callAt(clean, *fault);
+    if (!call) return false;
+    const Recording faulted = record(module, scenario, {Fault{call->operation, call->nth}, {}});
+    std::map<int, Recording> closedGate;
+    return kindOf(judge(module, scenario, clean, *call, faulted, closedGate).broken) == kind;
+}
+
+struct SweepFailure {
+    std::string detail;
+    Reproduction reproduction;
+};
+
+// Plays one scenario with each of its host calls throwing in turn; the
+// first broken promise, if any.
+std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
+                                          const Scenario& scenario, SweepTally& tally) {
+    const Recording clean = record(module, scenario);
+    if (auto problem = playProblem(clean); !problem.empty()) return SweepFailure{problem, {}};
     std::map<int, Recording> closedGate;  // by hook run: the reference for a gate fault
 
     for (const Call& call : callsOf(clean)) {
         const Segment& at = clean.segments[call.segment];
         const bool isHook = at.kind == Segment::Kind::Hook;
-        const Swallower swallower =
-            isHook ? swallowerAt(at.event, operationsOf(at), call.position) : Swallower::None;
-        const bool swallowed = swallower != Swallower::None;
+        const bool swallowed =
+            isHook && swallowerAt(at.event, operationsOf(at), call.position) != Swallower::None;
         const Recording faulted = record(module, scenario, {Fault{call.operation, call.nth}, {}});
         ++tally.injected;
         ++(swallowed ? tally.swallowed : tally.reachedHost);
-        auto where = [&](const std::string& what) {
-            return fmt::format("call {} ({} #{}{}): {}", tally.injected, call.operation, call.nth,
-                               isHook ? " in \"" + at.event + "\"" : "", what);
-        };
-
-        if (!sameSegments(clean, faulted, 0, call.segment))
-            return where("the run differs before the fault");
-        if (faulted.segments.size() <= call.segment) return where("the faulted step left no trace");
-        const Segment& hit = faulted.segments[call.segment];
-        std::vector<std::string> expected(at.lines.begin(), at.lines.begin() + call.line + 1);
-        if (isHook && !swallowed) {
-            expected.push_back(hookExceptionLine(at.event, injectedFault(call.operation)));
-        }
-        if (at.kind == Segment::Kind::Unload) {
-            expected.push_back(unloadExceptionLine(injectedFault(call.operation)));
-        }
-        if (at.kind == Segment::Kind::Load) {
-            // The host undoes a failed onLoad with onUnload, so calls may follow.
-            if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
-                return where("the load did not fail with the injected fault");
-            if (hit.lines.size() < expected.size() ||
-                !std::equal(expected.begin(), expected.end(), hit.lines.begin()))
-                return where("the load went otherwise up to the fault");
-            if (faulted.hooksAtEnd != 0) return where("the failed load left hooks behind");
-        } else if (hit.lines != expected) {
-            if (isHook && swallowed && hit.threw)
-                return where("the exception reached the host, but the contract swallows it here");
-            if (isHook && !swallowed && !hit.threw)
-                return where(
-                    "the exception was swallowed, but the contract lets it reach the host");
-            return where(
-                fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
-                            hit.lines.size(), expected.size()));
-        }
-        if (auto leak = wrapperLeak(faulted); !leak.empty()) return where(leak);
-
-        if (!swallowed) continue;
-        // A swallowed fault leaves the plugin as the clean run (ball) or as a
-        // closed gate (gate) would: the rest of the run must match it.
-        int hookRun = 0;
-        for (std::size_t i = 0; i < call.segment; ++i)
-            if (clean.segments[i].kind == Segment::Kind::Hook) ++hookRun;
-        const Recording* reference = &clean;
-        if (swallower == Swallower::Gate) {
-            auto it = closedGate.find(hookRun);
-            if (it == closedGate.end())
-                it = closedGate.emplace(hookRun, record(module, scenario, {{}, hookRun})).first;
-            reference = &it->second;
-        }
-        const std::size_t end = reference->segments.size();
-        if (faulted.segments.size() != end ||
-            !sameSegments(*reference, faulted, call.segment + 1, end))
-            return where(
-                "after the swallowed fault the plugin does not go on as the contract says");
+        const Verdict verdict = judge(module, scenario, clean, call, faulted, closedGate);
+        if (verdict.broken.empty()) continue;
+        const std::string where = fmt::format("call {} ({} #{}{})", tally.injected, call.operation,
+                                              call.nth, isHook ? " in \"" + at.event + "\"" : "");
+        Reproduction reproduction{
+            fmt::format("scenario {}, {}, made to throw", scenario.name, where),
+            scenario.commands,
+            placed(clean, call),
+            joinedLines(verdict.expected),
+            verdict.came.empty() ? verdict.broken
+                                 : verdict.broken + ":\n" + joinedLines(verdict.came),
+            [module, name = scenario.name, kind = kindOf(verdict.broken)](
+                const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
+                return showsAgain(module, name, kind, commands, fault);
+            }};
+        return SweepFailure{where + ": " + verdict.broken, std::move(reproduction)};
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -170,12 +254,25 @@ CheckResult checkWrappers(const Options& options) {
         if (auto problem = playProblem(r); !problem.empty())
             return fail(fmt::format("scenario {}: {} ({})", scenario.name, problem, kSetNote));
         if (auto leak = wrapperLeak(r); !leak.empty())
-            return fail(fmt::format("scenario {}: {}", scenario.name, leak));
+            return fail(fmt::format("scenario {}: {}", scenario.name, leak),
+                        wrapperLeakReproduction(options.module, scenario, leak));
         if (r.tablesWithOutputs != 0) {
-            return fail(fmt::format(
-                "scenario {}: {} of {} variable tables were asked for with outputs, "
-                "GetAllSequenceVariables(true); the contract asks with false",
-                scenario.name, r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs));
+            const std::string asked = fmt::format(
+                "{} of {} variable tables were asked for with outputs, "
+                "GetAllSequenceVariables(true)",
+                r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs);
+            return fail(
+                fmt::format("scenario {}: {}; the contract asks with false", scenario.name, asked),
+                Reproduction{
+                    "scenario " + scenario.name, scenario.commands, std::nullopt,
+                    "every variable table asked for without outputs, "
+                    "GetAllSequenceVariables(false)",
+                    asked,
+                    [module = options.module, name = scenario.name](
+                        const std::vector<Command>& commands, const std::optional<PlacedFault>&) {
+                        const Recording again = record(module, {name, commands});
+                        return playProblem(again).empty() && again.tablesWithOutputs != 0;
+                    }});
         }
         for (const Segment& s : r.segments) runs += s.kind == Segment::Kind::Hook;
         tables += r.tablesWithoutOutputs;
@@ -190,8 +287,11 @@ CheckResult checkFaultSweep(const Options& options) {
     SweepTally tally;
     const auto scenarios = scenarioSet();
     for (const Scenario& scenario : scenarios) {
-        if (auto broken = sweepScenario(options.module, scenario, tally); !broken.empty())
-            return fail(fmt::format("scenario {}, {}", scenario.name, broken));
+        auto broken = sweepScenario(options.module, scenario, tally);
+        if (!broken) continue;
+        const std::string detail = fmt::format("scenario {}, {}", scenario.name, broken->detail);
+        if (!broken->reproduction.shows) return fail(detail);
+        return fail(detail, std::move(broken->reproduction));
     }
     return pass(fmt::format(
         "{} faults injected over {} scenarios: {} reached the host, {} swallowed "

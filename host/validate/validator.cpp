@@ -3,18 +3,31 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "check_channel.h"
 #include "child_process.h"
 #include "child_request.h"
+#include "exit_status.h"
+#include "json_report.h"
+#include "junit_report.h"
 #include "module_file_check.h"
 #include "output_excerpt.h"
+#include "reproducer.h"
+#include "run_report.h"
+#include "side_by_side.h"
 
 namespace host::validate {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // How the check came out, from the child's end and what it told.
 void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckResult>& told,
@@ -43,31 +56,72 @@ void writeExcerpt(std::string_view stream, const std::string& text, std::ostream
         out << "  " << stream << ": " << line << '\n';
 }
 
+// Runs the check in this process; a failure that shows in play leaves its
+// reproducer in reproDir, named at the end of the detail.
+CheckResult runCheckWithReproducer(const Check& check, const Options& options,
+                                   const std::filesystem::path& reproDir) {
+    CheckResult result = runCheck(check, options);
+    if (result.passed || !result.reproduction || reproDir.empty()) return result;
+    try {
+        const auto file = writeReproducer(reproDir, check.name, options.module, *result.reproduction);
+        result.detail += "; reproducer: " + file.string();
+    } catch (const std::exception& e) {
+        result.detail += std::string("; no reproducer: ") + e.what();
+    }
+    return result;
+}
+
+CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode) {
+    const Check& check = *planned.check;
+    if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
+    try {
+        return mode.inProcess ? runCheckHere(check, options, mode.reproDir)
+                              : runCheckInChild(check, options, selfPath(), mode.reproDir);
+    } catch (const std::exception& e) {
+        return {&check, Outcome::crashed, std::string("could not be run: ") + e.what(), 0, {}, {}};
+    }
+}
+
+// The reports beside the lines; false when the JUnit file cannot be written.
+bool writeReports(const RunReport& report, std::ostream& out, std::ostream& errors) {
+    if (report.mode.json) writeJson(out, report);
+    if (report.mode.junit.empty()) return true;
+    try {
+        writeJunit(report.mode.junit, report);
+    } catch (const std::exception& e) {
+        errors << "zanquil-host: " << e.what() << std::endl;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CheckRun runCheckInChild(const Check& check, const Options& options,
-                         const std::filesystem::path& program) {
-    const auto started = std::chrono::steady_clock::now();
-    const ChildRequest request{newSecret(), std::string(check.name), options};
+                         const std::filesystem::path& program,
+                         const std::filesystem::path& reproDir) {
+    const auto started = Clock::now();
+    const ChildRequest request{newSecret(), std::string(check.name), options, reproDir};
     const ChildResult child = runChild({program, {"validate"}, kChildOption, writeRequest(request)},
                                        {options.checkTimeoutSeconds, options.checkMemoryMib << 20});
     CheckRun run;
     run.check = &check;
     judge(run, child, findResult(request.secret, child.told), options);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.seconds = secondsSince(started);
     run.output = child.output;
     run.errors = child.errors;
     return run;
 }
 
-CheckRun runCheckHere(const Check& check, const Options& options) {
-    const auto started = std::chrono::steady_clock::now();
-    const CheckResult result = runCheck(check, options);
+CheckRun runCheckHere(const Check& check, const Options& options,
+                      const std::filesystem::path& reproDir) {
+    const auto started = Clock::now();
+    const CheckResult result = runCheckWithReproducer(check, options, reproDir);
     CheckRun run;
     run.check = &check;
     run.outcome = result.passed ? Outcome::passed : Outcome::failed;
     run.detail = result.detail;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.seconds = secondsSince(started);
     return run;
 }
 
@@ -96,7 +150,8 @@ int runCheckForParent(const std::string& channelName, std::ostream& errors) {
     }
     const Check* check = findCheck(request->check);
     const CheckResult result =
-        check ? runCheck(*check, request->options) : fail("no check named " + request->check);
+        check ? runCheckWithReproducer(*check, request->options, request->reproDir)
+              : fail("no check named " + request->check);
     channel->write(resultLine(request->secret, result));
     return result.passed ? 0 : 1;
 }
@@ -105,35 +160,43 @@ void listChecks(std::ostream& out) {
     for (const Check& check : allChecks()) out << check.name << ": " << check.promise << '\n';
 }
 
-int validate(const Options& options, const RunMode& mode, std::ostream& out) {
+int validate(const Options& options, const RunMode& mode, std::ostream& out, std::ostream& errors) {
+    const auto start = Clock::now();
+    const std::vector<PlannedCheck> planned = plannedChecks(mode.selection);
+    std::size_t toRun = 0;
+    for (const PlannedCheck& p : planned) toRun += !p.skipped;
+    // One module loaded into one process at a time: in-process checks queue.
+    const unsigned jobs = mode.inProcess ? 1 : mode.jobs ? mode.jobs : defaultJobs(toRun);
+    RunReport report{options, mode, jobs, {}, 0, {}};
     // A module file refused before it is opened would fail every check
     // alike, and in the parent it is safe to look at: one line says so.
     try {
         checkModuleFile(options.module);
     } catch (const LoadError& e) {
-        out << "cannot load module " << oneLine(e.what()) << std::endl;
-        return 1;
+        report.refused = "cannot load module " + oneLine(e.what());
+        if (!mode.json) out << report.refused << std::endl;
+        return writeReports(report, out, errors) ? 1 : exit_status::kOutputFailed;
     }
     int passed = 0;
     int failed = 0;
-    for (const Check& check : allChecks()) {
-        CheckRun run;
-        run.check = &check;
-        try {
-            run = mode.inProcess ? runCheckHere(check, options)
-                                 : runCheckInChild(check, options, selfPath());
-        } catch (const std::exception& e) {
-            run.outcome = Outcome::crashed;
-            run.detail = std::string("could not be run: ") + e.what();
-        }
-        if (isFailure(run.outcome))
-            ++failed;
-        else if (run.outcome == Outcome::passed)
-            ++passed;
-        if (run.outcome == Outcome::passed && mode.onlyFailed) continue;
-        writeRun(run, out);
+    int skipped = 0;
+    runSideBySide<CheckRun>(
+        planned.size(), jobs, [&](std::size_t i) { return runPlanned(planned[i], options, mode); },
+        [&](std::size_t, CheckRun& run) {
+            ++(run.outcome == Outcome::passed    ? passed
+               : run.outcome == Outcome::skipped ? skipped
+                                                 : failed);
+            const bool shown = isFailure(run.outcome) || !mode.onlyFailed;
+            if (!mode.json && shown) writeRun(run, out);
+            report.runs.push_back(std::move(run));
+        });
+    if (!mode.json) {
+        out << passed << " passed, " << failed << " failed";
+        if (skipped > 0) out << ", " << skipped << " skipped";
+        out << std::endl;
     }
-    out << passed << " passed, " << failed << " failed" << std::endl;
+    report.seconds = secondsSince(start);
+    if (!writeReports(report, out, errors)) return exit_status::kOutputFailed;
     return failed == 0 ? 0 : 1;
 }
 

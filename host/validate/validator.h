@@ -7,27 +7,30 @@
 
 #include "check.h"
 #include "check_run.h"
+#include "run_mode.h"
 
 namespace host::validate {
 
-struct RunMode {
-    bool inProcess = false;   // every check in this process, for a debugger
-    bool onlyFailed = false;  // print only the failed checks and the summary
-};
-
-// Runs every check, each in a child process unless in-process, and prints
-// one line a check, then "N passed, M failed". Returns the exit status: 0
-// when none failed, 1 otherwise.
-int validate(const Options& options, const RunMode& mode, std::ostream& out);
+// Runs the selected checks, each in a child process unless in-process,
+// `mode.jobs` at once, and prints one line a check in the checks' order
+// ("PASS name: detail", "FAIL name: detail" with the end of what the
+// check's processes wrote below it, "SKIP name: skipped by --skip"), then
+// "N passed, M failed" (", K skipped" when any was); with mode.json one JSON
+// document instead. Returns the exit status: 0 when none failed, 1
+// otherwise, 3 when the JUnit report cannot be written (said on `errors`).
+int validate(const Options& options, const RunMode& mode, std::ostream& out, std::ostream& errors);
 
 // One check in a child process that program (zanquil-host) runs, within
 // the options' time and memory limits, its result taken only from the
-// child's channel. Throws std::runtime_error when the child cannot be
-// started.
+// child's channel; a failure that shows in play leaves its reproducer in
+// reproDir when that is not empty. Throws std::runtime_error when the child
+// cannot be started.
 CheckRun runCheckInChild(const Check& check, const Options& options,
-                         const std::filesystem::path& program);
+                         const std::filesystem::path& program,
+                         const std::filesystem::path& reproDir = {});
 // One check here, for --in-process: passed or failed, nothing captured.
-CheckRun runCheckHere(const Check& check, const Options& options);
+CheckRun runCheckHere(const Check& check, const Options& options,
+                      const std::filesystem::path& reproDir = {});
 
 // A run's lines: "PASS name: detail", "FAIL name: detail" with the end of
 // what the check's processes wrote below it, or "SKIP name: detail".

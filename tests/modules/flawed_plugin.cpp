@@ -164,6 +164,18 @@ void makeNoise() {
 }
 #endif
 
+#if defined(ZQV_FLAW_NOISY_OUTPUT)
+// Writes every byte value, control bytes and bytes that are no UTF-8 among
+// them, to standard output, for the reports that must hold what it wrote.
+void writeEveryByte() {
+    char bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    std::fwrite(bytes, 1, sizeof bytes, stdout);
+    std::fputs("\nnoisy output ends\n", stdout);
+    std::fflush(stdout);
+}
+#endif
+
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
     void onLoad() override {
@@ -202,6 +214,9 @@ public:
 #endif
 #if defined(ZQV_FLAW_NOISY)
         makeNoise();
+#endif
+#if defined(ZQV_FLAW_NOISY_OUTPUT)
+        writeEveryByte();
 #endif
     }
 

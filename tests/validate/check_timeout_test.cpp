@@ -54,8 +54,11 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
     const host::validate::ChildResult r = host::validate::runChild(
         {ZANQUIL_HOST_PATH,
-         {"validate", "--check-timeout", "0.5", "--cycles", "5", "--load-time-limit",
-          ZANQUIL_LOAD_TIME_LIMIT_MS, "--module", c.module},
+         // The checks side by side, as by default, so the hangs take their
+         // bound once; it counts the start of each check's process, which a
+         // busy machine with sanitizers can make take a good part of a second.
+         {"validate", "--check-timeout", "3", "--cycles", "5", "--load-time-limit",
+          ZANQUIL_LOAD_TIME_LIMIT_MS, "--jobs", "9", "--module", c.module},
          "",
          ""},
         {120, 0});
@@ -69,7 +72,7 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const std::string name(checks[i].name);
         if (std::ranges::find(c.timedOut, name) != c.timedOut.end())
-            EXPECT_EQ(lines[i], "FAIL " + name + ": timed out after 0.5 s");
+            EXPECT_EQ(lines[i], "FAIL " + name + ": timed out after 3 s");
         else
             EXPECT_TRUE(lines[i].starts_with("PASS " + name + ": ")) << lines[i];
     }

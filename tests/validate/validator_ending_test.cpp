@@ -87,8 +87,9 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
     Started validator({"validate", "--check-timeout", "60", "--module", FLAWED_HANG_ON_LOAD});
     ASSERT_EQ(validator.error(), 0);
-    // load-time, the second check, hangs in onLoad after starting its grandchild.
-    ASSERT_TRUE(probe::eventually([&] { return pids.pids().size() == 2; }, 10s));
+    // Every check that loads the module hangs in onLoad after starting its
+    // grandchild; side by side, several may have by now.
+    ASSERT_TRUE(probe::eventually([&] { return pids.pids().size() >= 2; }, 10s));
     const std::vector<pid_t> started = pids.pids();
 
     ASSERT_EQ(::kill(validator.pid(), signal), 0);

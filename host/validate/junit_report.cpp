@@ -1,0 +1,188 @@
+#include "junit_report.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+namespace host::validate {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the UTF-8 sequence at the start of `s` when it is a valid
+// one of an XML character, else 0.
+std::size_t xmlCharacterLength(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    // U+FFFE and U+FFFF are no XML characters.
+    if (length == 3 && lead == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE) return 0;
+    return length;
+}
+
+std::string seconds(double s) {
+    return fmt::format("{:.3f}", s);
+}
+
+void addProperty(pugi::xml_node properties, const char* name, const std::string& value) {
+    pugi::xml_node property = properties.append_child("property");
+    property.append_attribute("name") = name;
+    property.append_attribute("value") = xmlText(value).c_str();
+}
+
+void addText(pugi::xml_node parent, const char* name, const std::string& text) {
+    if (text.empty()) return;
+    parent.append_child(name).text() = xmlText(text).c_str();
+}
+
+// failure for a broken promise, error for a check that could not finish.
+void addResult(pugi::xml_node testcase, const CheckRun& run) {
+    const char* element = nullptr;
+    switch (run.outcome) {
+        case Outcome::passed: return;
+        case Outcome::failed: element = "failure"; break;
+        case Outcome::crashed:
+        case Outcome::timedOut: element = "error"; break;
+        case Outcome::skipped: element = "skipped"; break;
+    }
+    pugi::xml_node result = testcase.append_child(element);
+    const std::string detail = xmlText(run.detail);
+    result.append_attribute("message") = detail.c_str();
+    if (run.outcome == Outcome::skipped) return;
+    result.append_attribute("type") = std::string(outcomeName(run.outcome)).c_str();
+    result.text() = detail.c_str();
+}
+
+struct Counts {
+    int tests = 0, failures = 0, errors = 0, skipped = 0;
+};
+
+Counts countsOf(const std::vector<CheckRun>& runs) {
+    Counts c;
+    for (const CheckRun& run : runs) {
+        ++c.tests;
+        if (run.outcome == Outcome::failed) ++c.failures;
+        if (run.outcome == Outcome::crashed || run.outcome == Outcome::timedOut) ++c.errors;
+        if (run.outcome == Outcome::skipped) ++c.skipped;
+    }
+    return c;
+}
+
+void setCounts(pugi::xml_node node, const Counts& c, double time) {
+    node.append_attribute("tests") = c.tests;
+    node.append_attribute("failures") = c.failures;
+    node.append_attribute("errors") = c.errors;
+    node.append_attribute("skipped") = c.skipped;
+    node.append_attribute("time") = seconds(time).c_str();
+}
+
+}  // namespace
+
+std::string xmlText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto c = static_cast<unsigned char>(bytes[0]);
+        std::size_t taken = 1;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += "\xE2\x90";
+            out += static_cast<char>(0x80 + c);
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t length = xmlCharacterLength(bytes); length != 0) {
+            out += bytes.substr(0, length);
+            taken = length;
+        } else {
+            out += kReplacement;
+        }
+        bytes.remove_prefix(taken);
+    }
+    return out;
+}
+
+std::string junitFileProblem(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return "it is a folder";
+    // Appending leaves a file that is there as it is until the report
+    // replaces it.
+    std::FILE* f = std::fopen(file.string().c_str(), "ab");
+    if (!f) return std::strerror(errno);
+    std::fclose(f);
+    return {};
+}
+
+void writeJunit(const std::filesystem::path& file, const RunReport& report) {
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+
+    std::vector<CheckRun> runs = report.runs;
+    if (!report.refused.empty()) {
+        // Nothing ran: one error says why, so CI cannot take it for a pass.
+        runs.push_back({nullptr, Outcome::crashed, report.refused, 0, {}, {}});
+    }
+    const Counts counts = countsOf(runs);
+    pugi::xml_node suites = document.append_child("testsuites");
+    suites.append_attribute("name") = "zanquil-host validate";
+    setCounts(suites, counts, report.seconds);
+
+    pugi::xml_node suite = suites.append_child("testsuite");
+    const std::string module = xmlText(report.options.module.string());
+    suite.append_attribute("name") = module.c_str();
+    setCounts(suite, counts, report.seconds);
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    suite.append_attribute("timestamp") = fmt::format("{:%Y-%m-%dT%H:%M:%S}", now).c_str();
+    pugi::xml_node properties = suite.append_child("properties");
+    addProperty(properties, "platform", std::string(kPlatform));
+    addProperty(properties, "cycles", std::to_string(report.options.cycles));
+    addProperty(properties, "seed", std::to_string(report.options.seed));
+    addProperty(properties, "load-time-limit", fmt::format("{:g}", report.options.loadTimeLimitMs));
+    addProperty(properties, "check-timeout",
+                fmt::format("{:g}", report.options.checkTimeoutSeconds));
+    addProperty(properties, "jobs", std::to_string(report.jobs));
+
+    for (const CheckRun& run : runs) {
+        pugi::xml_node testcase = suite.append_child("testcase");
+        const std::string name = run.check ? std::string(run.check->name) : "module";
+        testcase.append_attribute("name") = name.c_str();
+        testcase.append_attribute("classname") = "zanquil-host validate";
+        testcase.append_attribute("time") = seconds(run.seconds).c_str();
+        if (run.check) {
+            addProperty(testcase.append_child("properties"), "description",
+                        std::string(run.check->promise));
+        }
+        addResult(testcase, run);
+        addText(testcase, "system-out", run.output);
+        addText(testcase, "system-err", run.errors);
+    }
+    if (!document.save_file(file.string().c_str(), "  ", pugi::format_default, pugi::encoding_utf8))
+        throw std::runtime_error(fmt::format("cannot write the JUnit report {}: {}", file.string(),
+                                             std::strerror(errno)));
+}
+
+}  // namespace host::validate

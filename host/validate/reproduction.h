@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+namespace host::validate {
+
+// A host call made to throw, placed as the scenario's `fail` command places
+// it: the nth call of the operation from the start of that command on
+// (command -1 is the load before the first command, the number of commands
+// the unload after the last).
+struct PlacedFault {
+    std::string operation;
+    int command = 0;
+    int nth = 1;
+};
+
+// What a failed check played, for a scenario file that shows the failure
+// again: the commands, the fault if one was injected, what was expected and
+// what came, and a judge that plays a variation and tells whether the same
+// failure still shows.
+struct Reproduction {
+    std::string played;  // which scenario: a name of the set, "cycle 3 (seed 1)"
+    std::vector<Command> commands;
+    std::optional<PlacedFault> fault;
+    std::string expected;
+    std::string came;
+    std::function<bool(const std::vector<Command>&, const std::optional<PlacedFault>&)> shows;
+};
+
+}  // namespace host::validate

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "check_run.h"
+#include "run_mode.h"
+
+namespace host::validate {
+
+// A whole validate run, as the JUnit and JSON reports tell it.
+struct RunReport {
+    const Options& options;
+    const RunMode& mode;
+    unsigned jobs = 1;
+    std::vector<CheckRun> runs;  // in the checks' order
+    double seconds = 0;
+    std::string refused;  // "cannot load module ...": then nothing ran
+};
+
+constexpr std::string_view kPlatform =
+#if defined(_WIN32)
+    "windows";
+#else
+    "linux";
+#endif
+
+}  // namespace host::validate

@@ -1,0 +1,307 @@
+"""zanquil-host validate as CI and the person fixing a module use it: the
+checks chosen, the JUnit report read back by junitparser, the JSON document
+by a JSON parser, the reproducers played again, and checks side by side.
+
+Usage: reports_test.py CONFIG.json [unittest arguments, e.g. -k Name]
+CONFIG holds "host" (the command, a launcher first where there is one),
+"shipped" (the shipped module), "flawed" (flaw name to module file),
+"load_time_limit", "hang_timeout" (a --check-timeout that a check which
+does not hang never reaches) and "work" (a scratch folder of its own).
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+import junitparser
+
+CONFIG = {}
+
+
+def host(*args):
+    """Runs zanquil-host; gives (status, stdout, stderr) as text."""
+    run = subprocess.run(CONFIG["host"] + list(args), capture_output=True, timeout=600)
+    decode = lambda b: b.decode("utf-8", "replace").replace("\r\n", "\n")
+    return run.returncode, decode(run.stdout), decode(run.stderr)
+
+
+def validate(module, *args):
+    return host("validate", "--module", module, "--load-time-limit",
+                CONFIG["load_time_limit"], *args)
+
+
+def flawed(name):
+    return CONFIG["flawed"][name]
+
+
+def scratch(name):
+    path = os.path.join(CONFIG["work"], name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def check_names():
+    status, out, _ = host("validate", "--list")
+    assert status == 0
+    return [line.split(":", 1)[0] for line in out.splitlines()]
+
+
+def promises():
+    _, out, _ = host("validate", "--list")
+    return dict(line.split(": ", 1) for line in out.splitlines())
+
+
+def lines_of(out):
+    return out.rstrip("\n").split("\n")
+
+
+class ChoosingChecks(unittest.TestCase):
+    def test_check_runs_only_those_in_the_checks_order(self):
+        status, out, _ = validate(CONFIG["shipped"], "--check", "hooks", "--check", "record")
+        self.assertEqual(status, 0, out)
+        lines = lines_of(out)
+        self.assertEqual([l.split(":")[0] for l in lines[:-1]], ["PASS record", "PASS hooks"])
+        self.assertEqual(lines[-1], "2 passed, 0 failed")
+
+    def test_skip_lists_each_skipped_check_and_counts_them(self):
+        status, out, _ = validate(CONFIG["shipped"], "--skip", "fault-sweep", "--skip", "cycles")
+        self.assertEqual(status, 0, out)
+        lines = lines_of(out)
+        names = check_names()
+        self.assertEqual(len(lines), len(names) + 1)
+        for name, line in zip(names, lines):
+            if name in ("cycles", "fault-sweep"):
+                self.assertEqual(line, f"SKIP {name}: skipped by --skip")
+            else:
+                self.assertTrue(line.startswith(f"PASS {name}: "), line)
+        self.assertEqual(lines[-1], f"{len(names) - 2} passed, 0 failed, 2 skipped")
+
+    def test_unknown_name_is_a_usage_error_naming_the_nearest_checks(self):
+        for option, name, said in [
+            ("--check", "fault-swep", "did you mean fault-sweep?"),
+            ("--skip", "cycle", "did you mean cycles?"),
+            ("--check", "Record", "did you mean record?"),
+            ("--skip", "qqqqqq", "(checks: " + ", ".join(check_names()) + ")"),
+        ]:
+            with self.subTest(option=option, name=name):
+                status, out, err = validate(CONFIG["shipped"], "--check", "record", option, name)
+                self.assertEqual(status, 2)
+                self.assertEqual(out, "", "nothing runs")
+                self.assertIn(said, err)
+
+
+def outcomes_by_json(module, *args):
+    status, out, _ = validate(module, "--json", *args)
+    return status, json.loads(out)
+
+
+class JunitReport(unittest.TestCase):
+    KIND = {"failed": junitparser.Failure, "crashed": junitparser.Error,
+            "timed out": junitparser.Error, "skipped": junitparser.Skipped}
+
+    def read_back(self, module, *args):
+        report = os.path.join(scratch("junit"), "report.xml")
+        status, out, err = validate(module, "--junit", report, *args)
+        xml = junitparser.JUnitXml.fromfile(report)
+        suites = list(xml)
+        self.assertEqual(len(suites), 1)
+        return status, suites[0]
+
+    def assert_report_matches_json(self, module, args, expected_outcomes):
+        status, suite = self.read_back(module, *args)
+        json_status, document = outcomes_by_json(module, *args)
+        self.assertEqual(status, json_status)
+        checks = document["checks"]
+        self.assertEqual({c["name"]: c["outcome"] for c in checks if c["outcome"] != "passed"},
+                         expected_outcomes)
+        self.assertEqual(suite.name, module)
+        self.assertEqual(suite.tests, len(checks))
+        self.assertEqual(suite.failures, sum(c["outcome"] == "failed" for c in checks))
+        self.assertEqual(suite.errors,
+                         sum(c["outcome"] in ("crashed", "timed out") for c in checks))
+        self.assertEqual(suite.skipped, sum(c["outcome"] == "skipped" for c in checks))
+        cases = list(suite)
+        self.assertEqual([c.name for c in cases], [c["name"] for c in checks])
+        promise = promises()
+        for case, check in zip(cases, checks):
+            with self.subTest(check=check["name"]):
+                properties = {p.name: p.value for p in case.child(junitparser.Properties)}
+                self.assertEqual(properties["description"], promise[check["name"]])
+                self.assertGreaterEqual(case.time, 0)
+                if check["outcome"] == "passed":
+                    self.assertTrue(case.is_passed)
+                    continue
+                [result] = case.result
+                self.assertIsInstance(result, self.KIND[check["outcome"]])
+                if check["outcome"] == "timed out":
+                    self.assertEqual(result.message, check["detail"])
+                self.assertTrue(result.message.startswith(check["detail"].split(";")[0]))
+
+    def test_failed_crashed_timed_out_and_skipped_checks(self):
+        # The test modules carry no version resource, which record fails on Windows.
+        record = {"record": "failed"} if CONFIG["platform"] == "windows" else {}
+        for module, args, expected in [
+            (flawed("swallow"), ["--cycles", "5", "--skip", "load-time"],
+             {"fault-sweep": "failed", "load-time": "skipped", **record}),
+            (flawed("hang_in_handler"), ["--cycles", "5", "--check-timeout",
+                                         CONFIG["hang_timeout"], "--skip", "record"],
+             {"record": "skipped", "cycles": "timed out", "wrappers": "timed out",
+              "fault-sweep": "timed out"}),
+        ]:
+            with self.subTest(module=os.path.basename(module)):
+                self.assert_report_matches_json(module, args, expected)
+
+    def test_whatever_bytes_the_module_wrote_stay_valid_xml(self):
+        status, suite = self.read_back(flawed("noisy_output"), "--check", "cvars")
+        self.assertEqual(status, 0)
+        [case] = list(suite)
+        self.assertIn("noisy output ends", case.system_out)
+        # Control bytes are shown as their pictures, the rest kept or replaced.
+        self.assertIn("\u2401\u2402", case.system_out)
+        self.assertIn("\t\n", case.system_out)
+        self.assertIn(" !\"#", case.system_out)
+        self.assertIn("\ufffd", case.system_out)
+        _, document = outcomes_by_json(flawed("noisy_output"), "--check", "cvars")
+        self.assertIn("\x01\x02", document["checks"][0]["output"])
+
+    def test_a_path_that_cannot_be_written_is_refused_before_any_check(self):
+        folder = scratch("unwritable")
+        for path, reason in [(os.path.join(folder, "missing", "report.xml"), "No such file"),
+                             (folder, "folder")]:
+            with self.subTest(path=path):
+                status, out, err = validate(CONFIG["shipped"], "--junit", path)
+                self.assertEqual(status, 2)
+                self.assertEqual(out, "")
+                self.assertIn(reason, err)
+
+
+class JsonDocument(unittest.TestCase):
+    def test_says_what_the_lines_say(self):
+        for module, args, status_wanted in [(CONFIG["shipped"], [], 0),
+                                            (flawed("swallow"), ["--cycles", "5"], 1),
+                                            (flawed("swallow"), ["--skip", "cycles"], 1)]:
+            with self.subTest(module=os.path.basename(module), args=args):
+                status, document = outcomes_by_json(module, *args)
+                self.assertEqual(status, status_wanted)
+                line_status, out, _ = validate(module, *args)
+                self.assertEqual(line_status, status)
+                self.assertEqual(document["module"], module)
+                self.assertEqual(document["platform"], CONFIG["platform"])
+                self.assertEqual(document["options"]["cycles"],
+                                 5 if "--cycles" in args else 100)
+                word = {"passed": "PASS", "skipped": "SKIP"}
+                lines = lines_of(out)
+                checks = document["checks"]
+                self.assertEqual([c["name"] for c in checks], check_names())
+                promise = promises()
+                for check, line in zip(checks, lines):
+                    self.assertEqual(check["promise"], promise[check["name"]])
+                    self.assertIsInstance(check["seconds"], float)
+                    if check["name"] != "load-time":  # its detail is a timing
+                        self.assertEqual(
+                            line, f"{word.get(check['outcome'], 'FAIL')} {check['name']}: "
+                                  f"{check['detail']}")
+                counts = [sum(c["outcome"] == o for c in checks)
+                          for o in ("passed", "skipped")]
+                self.assertEqual([document["passed"], document["skipped"]], counts)
+                self.assertEqual(document["failed"], len(checks) - sum(counts))
+
+    def test_a_refused_module_is_one_document_too(self):
+        missing = os.path.join(scratch("refused"), "no_module" + CONFIG["suffix"])
+        status, document = outcomes_by_json(missing)
+        self.assertEqual(status, 1)
+        self.assertIn("cannot load module", document["refused"])
+        self.assertEqual(document["checks"], [])
+        report = os.path.join(scratch("refused-junit"), "report.xml")
+        status, _, _ = validate(missing, "--junit", report)
+        self.assertEqual(status, 1)
+        [suite] = list(junitparser.JUnitXml.fromfile(report))
+        [case] = list(suite)
+        self.assertEqual((case.name, suite.errors), ("module", 1))
+        [error] = case.result
+        self.assertIsInstance(error, junitparser.Error)
+        self.assertEqual(error.message, document["refused"])
+
+
+class Reproducers(unittest.TestCase):
+    # flaw, check, whether a play's output shows the failure
+    CASES = [
+        # The faulted call is made, and its exception never reaches the host.
+        ("swallow", "fault-sweep",
+         lambda out: "trace: GameWrapper::GetGameEventAsServer" in out
+         and "host: exception in hook" not in out),
+        ("wrapper_leak", "wrappers", lambda out: "wrappers alive when hook" in out),
+        ("wrapper_leak", "cycles", lambda out: "wrappers alive when hook" in out),
+        ("seqvars_true", "wrappers", lambda out: "asked for with outputs" in out),
+    ]
+
+    def play(self, module, scenario):
+        status, out, err = host("play", "--trace", "--module", module, scenario)
+        self.assertEqual(status, 0, err)
+        return out
+
+    def test_each_kind_shows_its_failure_and_no_command_can_go(self):
+        for flaw, check, shows in [c for c in self.CASES if c[0] in CONFIG["flawed"]]:
+            with self.subTest(flaw=flaw, check=check):
+                folder = os.path.join(scratch("repro-" + flaw + "-" + check), "made", "here")
+                status, out, _ = validate(flawed(flaw), "--cycles", "5", "--check", check,
+                                          "--repro", folder)
+                self.assertEqual(status, 1)
+                file = os.path.join(folder, check + ".match")
+                # A Windows path may join with a backslash.
+                said = lines_of(out)[0].replace("\\", "/")
+                self.assertTrue(said.endswith("; reproducer: " + file.replace("\\", "/")), out)
+                self.assertEqual(os.listdir(folder), [check + ".match"])
+                with open(file) as f:
+                    text = f.read()
+                self.assertTrue(text.startswith(f"# check: {check} failed on"), text)
+                self.assertIn("# expected: ", text)
+                self.assertIn("# came: ", text)
+                self.assertTrue(shows(self.play(flawed(flaw), file)), text)
+                self.assertFalse(shows(self.play(CONFIG["shipped"], file)), text)
+                commands = [l for l in text.splitlines() if not l.startswith("#")]
+                for i, line in enumerate(commands):
+                    if line.startswith("fail "):
+                        continue
+                    fewer = os.path.join(folder, "fewer.match")
+                    with open(fewer, "w") as f:
+                        f.write("\n".join(commands[:i] + commands[i + 1:]) + "\n")
+                    self.assertFalse(shows(self.play(flawed(flaw), fewer)),
+                                     f"still shows without {line!r}:\n{text}")
+
+    def test_passing_checks_write_none_and_a_file_is_no_folder(self):
+        folder = scratch("repro-none")
+        status, out, _ = validate(CONFIG["shipped"], "--check", "wrappers", "--repro", folder)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(os.listdir(folder), [])
+        file = os.path.join(folder, "a-file")
+        open(file, "w").close()
+        status, out, err = validate(CONFIG["shipped"], "--repro", file)
+        self.assertEqual(status, 2)
+        self.assertEqual(out, "")
+        self.assertIn("is a file", err)
+
+
+class SideBySide(unittest.TestCase):
+    def test_lines_and_status_are_those_of_one_after_another(self):
+        timing = re.compile(r" in [0-9.]+ ms ")
+        for module, args in [(CONFIG["shipped"], ["--cycles", "10"]),
+                             (flawed(CONFIG["failing_flaw"]),
+                              ["--cycles", "5", "--check-timeout", "5"])]:
+            with self.subTest(module=os.path.basename(module)):
+                runs = [validate(module, *args, *jobs) for jobs in ([], ["--jobs", "1"],
+                                                                    ["--jobs", "3"])]
+                first = runs[0]
+                for status, out, _ in runs[1:]:
+                    self.assertEqual(status, first[0])
+                    self.assertEqual(timing.sub(" ", out), timing.sub(" ", first[1]))
+
+
+if __name__ == "__main__":
+    with open(sys.argv[1]) as f:
+        CONFIG.update(json.load(f))
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

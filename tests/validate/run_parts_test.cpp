@@ -1,0 +1,145 @@
+// The parts a validate run is made of, on their own: the checks chosen,
+// checks side by side, the XML text of captured bytes, and the shrinking
+// and writing of reproducers.
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "check_selection.h"
+#include "junit_report.h"
+#include "reproducer.h"
+#include "side_by_side.h"
+
+namespace {
+
+using namespace host::validate;
+
+std::vector<std::string> namesOf(const std::vector<PlannedCheck>& planned, bool skipped) {
+    std::vector<std::string> out;
+    for (const PlannedCheck& p : planned)
+        if (p.skipped == skipped) out.emplace_back(p.check->name);
+    return out;
+}
+
+TEST(CheckSelection, KeepsTheChecksOrderAndListsTheSkipped) {
+    const auto planned = plannedChecks({{"hooks", "record", "cycles"}, {"cycles", "unload"}});
+    EXPECT_EQ(namesOf(planned, false), (std::vector<std::string>{"record", "hooks"}));
+    EXPECT_EQ(namesOf(planned, true), (std::vector<std::string>{"cycles"}));
+    EXPECT_EQ(plannedChecks({}).size(), allChecks().size());
+    EXPECT_EQ(unknownCheck("fault-sweep"), "");
+    EXPECT_NE(unknownCheck("singelton").find("did you mean singleton?"), std::string::npos);
+}
+
+TEST(SideBySide, HandsResultsOnInOrderWhateverOrderTheyEndIn) {
+    for (unsigned jobs : {1u, 3u, 16u}) {
+        std::vector<std::size_t> seen;
+        std::atomic<int> running{0}, most{0};
+        runSideBySide<std::size_t>(
+            8, jobs,
+            [&](std::size_t i) {
+                most = std::max(most.load(), ++running);
+                // The first ones end last.
+                std::this_thread::sleep_for(std::chrono::milliseconds(8 - i));
+                --running;
+                return i * 10;
+            },
+            [&](std::size_t i, std::size_t& result) {
+                EXPECT_EQ(result, i * 10);
+                seen.push_back(i);
+            });
+        EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7})) << jobs;
+        EXPECT_LE(most.load(), static_cast<int>(jobs));
+    }
+}
+
+TEST(SideBySide, ThrowsATasksExceptionInItsTurn) {
+    std::vector<std::size_t> seen;
+    EXPECT_THROW(runSideBySide<int>(
+                     6, 3,
+                     [](std::size_t i) {
+                         if (i == 2) throw std::runtime_error("task 2");
+                         return 0;
+                     },
+                     [&](std::size_t i, int&) { seen.push_back(i); }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(XmlText, KeepsWhatXmlHoldsAndShowsTheRest) {
+    struct Case {
+        std::string bytes, text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"plain <&> text\t\n\r", "plain <&> text\t\n\r"},
+             {std::string("\0\x01\x1f", 3), "\u2400\u2401\u241f"},
+             {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\u00e9 \u20ac \U0001F600"},
+             {"\xff\xc3", "\ufffd\ufffd"},                                  // no UTF-8, cut short
+             {"\xc0\xaf \xed\xa0\x80", "\ufffd\ufffd \ufffd\ufffd\ufffd"},  // overlong, surrogate
+             {"\xef\xbf\xbe", "\ufffd\ufffd\ufffd"},  // U+FFFE is no XML character
+         }) {
+        EXPECT_EQ(xmlText(c.bytes), c.text) << c.bytes;
+    }
+}
+
+std::vector<host::Command> commands(std::initializer_list<const char*> texts) {
+    std::vector<host::Command> out;
+    for (const char* text : texts) {
+        host::Command c;
+        c.text = text;
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool has(const std::vector<host::Command>& cs, const char* text) {
+    for (const auto& c : cs)
+        if (c.text == text) return true;
+    return false;
+}
+
+TEST(Reproducer, ShrinksToTheCommandsTheFailureNeedsAndKeepsTheFaultInPlace) {
+    Reproduction r;
+    r.commands = commands({"set a 1", "start", "spawn", "goal 0", "goal 1", "status"});
+    r.fault = PlacedFault{"ServerWrapper::GetTeams", 4, 2};  // before "goal 1"
+    int plays = 0;
+    r.shows = [&](const std::vector<host::Command>& cs, const std::optional<PlacedFault>& f) {
+        ++plays;
+        return has(cs, "start") && has(cs, "goal 0") && f && cs[f->command].text == "goal 1";
+    };
+    const Reproduction shrunk = shrink(r);
+    std::vector<std::string> texts;
+    for (const auto& c : shrunk.commands) texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"start", "goal 0", "goal 1"}));
+    ASSERT_TRUE(shrunk.fault);
+    EXPECT_EQ(shrunk.fault->command, 2);
+    EXPECT_GT(plays, 0);
+
+    const std::string text =
+        reproducerText("fault-sweep", "m.so", "d/fault-sweep.match", shrunk, 6);
+    EXPECT_NE(text.find("# shrunk: from 6 commands to 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nstart\ngoal 0\nfail ServerWrapper::GetTeams 2\ngoal 1\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(Reproducer, PlacesAFaultOfTheLoadOrOfTheLastUnload) {
+    Reproduction r;
+    r.commands = commands({"goal 0"});
+    r.expected = "one\ntwo";
+    r.fault = PlacedFault{"GameWrapper::HookEventPost", -1, 3};
+    const std::string load = reproducerText("fault-sweep", "m.so", "f.match", r, 1);
+    EXPECT_NE(load.find("# expected: one\n#   two\n"), std::string::npos) << load;
+    EXPECT_NE(load.find("\nunload\nfail GameWrapper::HookEventPost 3\nload\ngoal 0\n"),
+              std::string::npos)
+        << load;
+    r.fault->command = 1;
+    const std::string unload = reproducerText("fault-sweep", "m.so", "f.match", r, 1);
+    EXPECT_TRUE(unload.ends_with("\ngoal 0\nfail GameWrapper::HookEventPost 3\n")) << unload;
+}
+
+}  // namespace
