@@ -24,14 +24,16 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
             if (!console_.set(c.variable, c.value)) out_.push_back(kRefused);
             break;
         case Op::Game:
-            inGame_ = c.mode != "menu";
-            online_ = c.mode == "online";
+            inGame_ = c.gameMode != host::GameMode::Menu;
+            online_ = c.gameMode == host::GameMode::Online;
             break;
         case Op::Map:
-            hasSequence_ = c.mode != "none";
-            if (!hasSequence_) sequence_.clear();
-            if (c.mode == "marked") sequence_[kMarker] = true;
-            if (c.mode == "unmarked") sequence_.erase(kMarker);
+            hasSequence_ = c.mapMode != host::MapMode::None;
+            switch (c.mapMode) {
+                case host::MapMode::Marked: sequence_[kMarker] = true; break;
+                case host::MapMode::Unmarked: sequence_.erase(kMarker); break;
+                case host::MapMode::None: sequence_.clear(); break;
+            }
             break;
         case Op::SeqVar:
             hasSequence_ = true;

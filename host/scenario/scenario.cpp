@@ -73,6 +73,15 @@ struct LineParser {
     }
 
     bool onOff(std::size_t i) const { return oneOf(i, kPresenceWords) == "on"; }
+
+    // The choice as the enum that lists `choices` in the same order.
+    template <typename Choice>
+    Choice choice(std::size_t i, std::span<const char* const> choices) const {
+        const std::string word = oneOf(i, choices);
+        const auto at =
+            std::find_if(choices.begin(), choices.end(), [&](const char* c) { return word == c; });
+        return static_cast<Choice>(at - choices.begin());
+    }
 };
 
 Command parseCommand(const std::vector<std::string>& words) {
@@ -91,8 +100,8 @@ Command parseCommand(const std::vector<std::string>& words) {
             c.variable = words[1];
             c.value = words[2];
             break;
-        case Op::Game: c.mode = p.oneOf(1, kGameModes); break;
-        case Op::Map: c.mode = p.oneOf(1, kMapModes); break;
+        case Op::Game: c.gameMode = p.choice<GameMode>(1, kGameModes); break;
+        case Op::Map: c.mapMode = p.choice<MapMode>(1, kMapModes); break;
         case Op::SeqVar: {
             c.variable = words[1];
             const std::string type = p.oneOf(2, kSequenceTypes);

@@ -19,6 +19,11 @@ struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What a `game` line sets up, and the main sequence a `map` line leaves; each
+// lists its choices in the order of their words (kGameModes, kMapModes).
+enum class GameMode { Local, Online, Menu };
+enum class MapMode { Marked, Unmarked, None };
+
 struct Command {
     enum class Op {
         Set,
@@ -45,8 +50,9 @@ struct Command {
     std::string variable;                                // set, seqvar: the variable's name
     std::string value;                                   // set: the value as given
     std::variant<bool, int, std::string> sequenceValue;  // seqvar
-    std::string mode;             // game: local|online|menu; map: marked|unmarked|none
-    bool present = false;         // server, ball: whether the game has it
+    GameMode gameMode = GameMode::Local;                 // game
+    MapMode mapMode = MapMode::None;                     // map
+    bool present = false;                                // server, ball: whether the game has it
     int count = 0;                // teams: sides in the team list; players: local players
     int side = 0;                 // goal: the side that scores
     std::array<int, 2> scores{};  // score: both sides' scores
@@ -78,7 +84,7 @@ std::span<const CommandSyntax> commandSyntax();
 const CommandSyntax* findCommand(std::string_view word);
 
 // The fixed words arguments take, read by the parser and offered by the
-// console's completion.
+// console's completion. The modes' words are in their enums' order.
 inline constexpr const char* kGameModes[] = {"local", "online", "menu"};
 inline constexpr const char* kMapModes[] = {"marked", "unmarked", "none"};
 inline constexpr const char* kSequenceTypes[] = {"bool", "int", "string"};

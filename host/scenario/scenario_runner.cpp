@@ -64,13 +64,16 @@ void ScenarioRunner::run(const Command& c) {
     switch (c.op) {
         case Op::Set: world_.setCvar(c.variable, c.value); break;
         case Op::Game:
-            game.setInGame(c.mode != "menu");
-            game.setOnline(c.mode == "online");
+            game.setInGame(c.gameMode != GameMode::Menu);
+            game.setOnline(c.gameMode == GameMode::Online);
             break;
         case Op::Map:
-            game.setMainSequence(c.mode != "none");
-            if (c.mode == "marked") game.setSequenceVariable(game.mapMarker(), true);
-            if (c.mode == "unmarked") game.eraseSequenceVariable(game.mapMarker());
+            game.setMainSequence(c.mapMode != MapMode::None);
+            switch (c.mapMode) {
+                case MapMode::Marked: game.setSequenceVariable(game.mapMarker(), true); break;
+                case MapMode::Unmarked: game.eraseSequenceVariable(game.mapMarker()); break;
+                case MapMode::None: break;
+            }
             break;
         case Op::SeqVar: game.setSequenceVariable(c.variable, c.sequenceValue); break;
         case Op::Server: game.setServer(c.present); break;

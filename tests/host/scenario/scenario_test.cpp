@@ -149,6 +149,18 @@ TEST(Scenario, EveryCommandOfTheLanguageParses) {
     EXPECT_EQ(s.commands.size(), 29u);
 }
 
+TEST(Scenario, EachModeWordParsesAsItsMode) {
+    const host::Scenario s =
+        parse("game local\ngame online\ngame menu\nmap marked\nmap unmarked\nmap none\n");
+    ASSERT_EQ(s.commands.size(), 6u);
+    EXPECT_EQ(s.commands[0].gameMode, host::GameMode::Local);
+    EXPECT_EQ(s.commands[1].gameMode, host::GameMode::Online);
+    EXPECT_EQ(s.commands[2].gameMode, host::GameMode::Menu);
+    EXPECT_EQ(s.commands[3].mapMode, host::MapMode::Marked);
+    EXPECT_EQ(s.commands[4].mapMode, host::MapMode::Unmarked);
+    EXPECT_EQ(s.commands[5].mapMode, host::MapMode::None);
+}
+
 TEST(Scenario, AnEmptyScenarioParses) {
     EXPECT_TRUE(parse("").commands.empty());
     EXPECT_TRUE(parse("# nothing\n\n").commands.empty());
