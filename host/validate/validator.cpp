@@ -63,7 +63,8 @@ CheckResult runCheckWithReproducer(const Check& check, const Options& options,
     CheckResult result = runCheck(check, options);
     if (result.passed || !result.reproduction || reproDir.empty()) return result;
     try {
-        const auto file = writeReproducer(reproDir, check.name, options.module, *result.reproduction);
+        const auto file =
+            writeReproducer(reproDir, check.name, options.module, *result.reproduction);
         result.detail += "; reproducer: " + file.string();
     } catch (const std::exception& e) {
         result.detail += std::string("; no reproducer: ") + e.what();

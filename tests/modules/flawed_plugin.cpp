@@ -9,17 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <stdexcept>
-
 #if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)

@@ -118,8 +118,9 @@ TEST(ChildProcess, WithAnEndlessLimitRunsToItsEnd) {
 }
 
 TEST(ChildProcess, ThatCannotStartSaysWhy) {
-    EXPECT_EQ(thrownMessage<std::runtime_error>(
-                  [] { runChild({"/nonexistent/program", {}, "", ""}, {1, 0}); }),
+    EXPECT_EQ(thrownMessage<std::runtime_error>([] {
+                  runChild({"/nonexistent/program", {}, "", ""}, {1, 0});
+              }),
               "cannot start /nonexistent/program: No such file or directory");
 }
 
