@@ -11,35 +11,16 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${EXPECTATIONS})
 
-# The command: every argument after "--"; the program is what comes before
-# its subcommand.
-set(command)
-set(seen_separator FALSE)
-math(EXPR last_arg "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last_arg})
-  if(seen_separator)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(seen_separator TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/check_names.cmake)
+# The program is what comes before its subcommand.
+zanquil_command_after_separator(command)
 list(FIND command validate at)
 if(at LESS 1)
   message(FATAL_ERROR "validate_run: no `<program> validate` after --")
 endif()
 list(SUBLIST command 0 ${at} program)
 
-execute_process(COMMAND ${program} validate --list
-                OUTPUT_VARIABLE listed RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "validate --list ended with ${status}")
-endif()
-# One check a line, "name: promise"; a promise may hold a semicolon.
-string(REPLACE "\r" "" listed "${listed}")
-string(STRIP "${listed}" listed)
-string(REPLACE ";" "," listed "${listed}")
-string(REPLACE "\n" ";" names "${listed}")
-list(TRANSFORM names REPLACE "^([^:]+): .*$" "\\1")
+zanquil_check_names(names ${program})
 foreach(name IN LISTS named)
   if(NOT name IN_LIST names)
     message(FATAL_ERROR "validate_run: validate --list has no check '${name}'")

@@ -57,6 +57,7 @@ zanquil_validate_run(windows.validate.shipped_module
   REJECT "FAIL ")
 
 # Each promise broken by a module made to break it fails its check there.
+set(broken_checks "")
 foreach(case IN ITEMS
     "record|wrong_version|FAIL record: [^\n]*interface version 94, expected 95"
     "load_time|none|FAIL load-time: open, [^\n]* ms \\(limit 1e-06 ms\\)\n"
@@ -78,7 +79,16 @@ foreach(case IN ITEMS
     set(args --load-time-limit 0.000001 --cycles 5)
   endif()
   zanquil_wine_validate(broken_${name} $<TARGET_FILE:flawed_${flaw}> "${regex}" ${args})
+  string(REGEX MATCH "^FAIL ([^:]+):" failing "${regex}")
+  list(APPEND broken_checks ${CMAKE_MATCH_1})
 endforeach()
+# A check added to the validator must join that list.
+list(JOIN broken_checks "," broken_checks)
+add_test(NAME windows.validate.every_check_broken
+         COMMAND ${CMAKE_COMMAND} -DCOVERED=${broken_checks}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/checks_covered.cmake
+                 -- ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>)
+set_tests_properties(windows.validate.every_check_broken PROPERTIES LABELS windows TIMEOUT 300)
 
 # Modules that work against the validator: none of it gets a pass it has
 # not earned, and nothing they write reaches the terminal raw.
