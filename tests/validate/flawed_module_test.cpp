@@ -1,6 +1,8 @@
 // The validator against modules broken on purpose: each flaw fails the check
-// that guards its promise, and the checks it does not touch still pass.
+// that guards its promise, every other check of the registry passes or fails
+// as the flaw leaves it, and no check of the registry is without a flaw.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
