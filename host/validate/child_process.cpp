@@ -2,6 +2,8 @@
 // child and wait for it.
 #include "child_process_common.h"
 
+#include <stdexcept>
+
 #include <fmt/format.h>
 
 #include "child_output.h"
@@ -16,6 +18,16 @@ std::vector<std::string> argumentsWithChannel(const ChildStart& start,
         out.push_back(channelName);
     }
     return out;
+}
+
+void requireRequestFits(const ChildStart& start, std::size_t pipeBytes) {
+    if (start.request.size() > pipeBytes)
+        throw std::runtime_error(fmt::format("a child's request of {} bytes does not fit its pipe",
+                                             start.request.size()));
+}
+
+std::string exitStatusEnding(unsigned long status) {
+    return fmt::format("exit status {}", status);
 }
 
 void endByLimit(ChildResult& result, const ChildLimits& limits) {

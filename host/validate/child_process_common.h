@@ -2,6 +2,7 @@
 
 // The parts of runChild the platform files share.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@ namespace host::validate {
 // The child's arguments, the channel named after them when it has one.
 std::vector<std::string> argumentsWithChannel(const ChildStart& start,
                                               const std::string& channelName);
+
+// Throws unless the request fits a pipe of that many bytes, which then
+// holds all of it until the child reads.
+void requireRequestFits(const ChildStart& start, std::size_t pipeBytes);
+
+// The ending of a child that ended by itself with that status.
+std::string exitStatusEnding(unsigned long status);
 
 // The ending of a child killed for a limit it broke.
 void endByLimit(ChildResult& result, const ChildLimits& limits);

@@ -260,7 +260,7 @@ bool drain(int fd, std::string& into) {
 }
 
 std::string describe(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFEXITED(status)) return exitStatusEnding(static_cast<unsigned long>(WEXITSTATUS(status)));
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
@@ -330,10 +330,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     makePipe(reportRead, reportWrite);
     null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null.fd < 0) throw systemError("cannot open /dev/null");
-    // The request is small: the pipe holds all of it until the child reads.
-    if (start.request.size() > PIPE_BUF)
-        throw std::runtime_error("a child's request of " + std::to_string(start.request.size()) +
-                                 " bytes does not fit its pipe");
+    requireRequestFits(start, PIPE_BUF);
     if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
         static_cast<ssize_t>(start.request.size()))
         throw systemError("cannot write the request of " + file);

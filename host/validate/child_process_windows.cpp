@@ -178,10 +178,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     null.h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          &inherit, OPEN_EXISTING, 0, nullptr);
     if (null.h == INVALID_HANDLE_VALUE) throw systemError("cannot open NUL");
-    // The request is small: the pipe holds all of it until the child reads.
-    if (start.request.size() > kPipeBuffer)
-        throw std::runtime_error("a child's request of " + std::to_string(start.request.size()) +
-                                 " bytes does not fit its pipe");
+    requireRequestFits(start, kPipeBuffer);
     DWORD put = 0;
     if (!WriteFile(requestWrite.h, start.request.data(), static_cast<DWORD>(start.request.size()),
                    &put, nullptr) ||
@@ -270,10 +267,13 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     out.exitCode = static_cast<int>(code);
     // Codes from 0xC0000000 on are exceptions the process died of.
     out.exitedNormally = code < 0xC0000000u;
-    char text[32];
-    std::snprintf(text, sizeof(text), out.exitedNormally ? "exit status %lu" : "exception 0x%08lX",
-                  static_cast<unsigned long>(code));
-    out.ending = text;
+    if (out.exitedNormally) {
+        out.ending = exitStatusEnding(code);
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof(text), "exception 0x%08lX", static_cast<unsigned long>(code));
+        out.ending = text;
+    }
     return out;
 }
 

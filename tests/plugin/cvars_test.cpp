@@ -1,4 +1,4 @@
-// The six console variables as the plugin sees them: their registration,
+// The console variables as the plugin sees them: their registration,
 // the defaults and bounded values it reads, and reads made afresh at every
 // event. What the host's console does with a value is tested with the host
 // (tests/host/pluginsdk/console_registry_test.cpp).
@@ -20,12 +20,12 @@ namespace zanquil = host::zanquil;
 
 }  // namespace
 
-TEST_F(Cvars, TheSixAreRegisteredInOrderWithTheirArguments) {
+TEST_F(Cvars, AllAreRegisteredInOrderWithTheirArguments) {
     EXPECT_EQ(world.registrations(), zanquil::cvars());
 }
 
 TEST_F(Cvars, NeverSetTheyHoldTheirDefaults) {
-    ASSERT_EQ(zanquil::cvars().size(), 6u);
+    ASSERT_FALSE(zanquil::cvars().empty());
     for (const host::CvarRegistration& r : zanquil::cvars()) {
         const host::ConsoleVariable* cvar = world.findCvar(r.name);
         ASSERT_NE(cvar, nullptr) << r.name;

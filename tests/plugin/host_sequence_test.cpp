@@ -2,6 +2,7 @@
 // load leaves, the order the object and globalCvarManager let go of the
 // console with deleteMe and without it, a load after an unload, and the
 // order onUnload removes the hooks in.
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -74,13 +75,13 @@ TEST(HostSequence, ALoadAfterAnUnloadStartsFromAFreshModule) {
         SCOPED_TRACE(round);
         const Stop& stop = kStops[round % 2];  // with deleteMe, without, with
         host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
-        EXPECT_EQ(world.hooks().size(), 3u);
+        EXPECT_EQ(world.hooks().size(), std::size(host::zanquil::kHooks));
         const auto teardown = plugin.teardown();
         (plugin.*stop.stop)();
         EXPECT_EQ(teardown->consoleRefsAtObjectRelease, stop.consoleRefsAtObjectRelease);
         EXPECT_TRUE(world.hooks().empty());
     }
-    EXPECT_EQ(world.registrations().size(), 18u);
+    EXPECT_EQ(world.registrations().size(), 3 * host::zanquil::cvars().size());
 }
 
 TEST(HostSequence, UnloadTwiceUnloadsOnce) {
@@ -104,9 +105,10 @@ TEST_F(Lifecycle, UnloadAndLoadThroughTheScenarioPlayer) {
     EXPECT_TRUE(everything("start\nspawn\ngoal 0\nnotify").empty());
     EXPECT_THROW(play("unload"), host::ScenarioError);
 
-    EXPECT_EQ(calls("load"), (Calls(6, "CVarManagerWrapper::registerCvar") +
-                              Calls{"GameWrapper::HookEventPost", "GameWrapper::HookEventPost",
-                                    "GameWrapper::HookEventWithCallerPost"}));
+    EXPECT_EQ(calls("load"),
+              (Calls(host::zanquil::cvars().size(), "CVarManagerWrapper::registerCvar") +
+               Calls{"GameWrapper::HookEventPost", "GameWrapper::HookEventPost",
+                     "GameWrapper::HookEventWithCallerPost"}));
     // A fresh object: nothing ended, and the values set before are kept.
     EXPECT_EQ(effects("score 15 15\nnotify"),
               (std::vector<std::string>{"console: Starting overtime",

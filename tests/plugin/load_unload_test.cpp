@@ -2,6 +2,7 @@
 // sets, registers and hooks, in that order, also when a host call fails
 // on the way; and that after onUnload no handler runs.
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -28,23 +29,22 @@ TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
     ASSERT_EQ(module.console.use_count(), 2);  // ours and the object's
     plugin->onLoad();
 
-    const std::vector<std::string> expected = {
-        "trace: CVarManagerWrapper::registerCvar",     "trace: CVarManagerWrapper::registerCvar",
-        "trace: CVarManagerWrapper::registerCvar",     "trace: CVarManagerWrapper::registerCvar",
-        "trace: CVarManagerWrapper::registerCvar",     "trace: CVarManagerWrapper::registerCvar",
-        "trace: GameWrapper::HookEventPost",           "trace: GameWrapper::HookEventPost",
-        "trace: GameWrapper::HookEventWithCallerPost",
-    };
+    std::vector<std::string> expected(host::zanquil::cvars().size(),
+                                      "trace: CVarManagerWrapper::registerCvar");
+    for (const char* hook :
+         {"trace: GameWrapper::HookEventPost", "trace: GameWrapper::HookEventPost",
+          "trace: GameWrapper::HookEventWithCallerPost"})
+        expected.push_back(hook);
     EXPECT_EQ(take(), expected);
     EXPECT_EQ(module.console.use_count(), 3);  // and globalCvarManager's
-    EXPECT_EQ(world.registrations().size(), 6u);
+    EXPECT_EQ(world.registrations().size(), host::zanquil::cvars().size());
     EXPECT_EQ(world.liveWrappers(), 0);  // each registration's result let go
     EXPECT_FALSE(fieldsOf(plugin).inOvertime);
     EXPECT_FALSE(fieldsOf(plugin).gameEnded);
     EXPECT_EQ(fieldsOf(plugin).overtimeGoalDifference, 2);
 
     const auto hooks = world.hooks();
-    ASSERT_EQ(hooks.size(), 3u);
+    ASSERT_EQ(hooks.size(), std::size(host::zanquil::kHooks));
     EXPECT_EQ(hooks[0].event, host::World::kMatchStarted);
     EXPECT_EQ(hooks[0].kind, host::HookKind::Post);
     EXPECT_EQ(hooks[1].event, host::World::kBallSpawned);
@@ -89,7 +89,7 @@ TEST_F(LoadAndUnload, OnLoadOnAnObjectWhoseFlagsAreTrueClearsThem) {
     const std::vector<std::string> expected = {"console: Starting overtime",
                                                "chat: Zanquil Plugin: Starting overtime"};
     EXPECT_EQ(take(false), expected);
-    EXPECT_EQ(world.registrations().size(), 12u);
+    EXPECT_EQ(world.registrations().size(), 2 * host::zanquil::cvars().size());
 
     module.unload(plugin);
 }

@@ -1,7 +1,13 @@
 // The validator against modules broken on purpose: each flaw fails the check
-// that guards its promise, and the checks it does not touch still pass.
+// that guards its promise, every other check of the registry passes or fails
+// as the flaw leaves it, and no check of the registry is without a flaw.
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -9,134 +15,165 @@
 
 namespace {
 
+using host::validate::Check;
 using host::validate::CheckResult;
+
+// What a flaw does to the checks beside the one that guards its promise:
+// most leave them passing, a module the host refuses or cannot load fails
+// them all. `except` names the checks that go the other way.
+enum class Others { pass, fail };
 
 struct FlawCase {
     const char* flaw;
     const char* path;
     const char* failing;  // the check that must fail
     const char* says;     // part of its detail
-    std::vector<const char*> passing;
+    Others others;
+    std::vector<std::string_view> except;
 };
 
 void PrintTo(const FlawCase& c, std::ostream* os) {
     *os << c.flaw;
 }
 
-CheckResult run(const char* check, const char* module) {
+CheckResult run(const Check& check, const char* module) {
     host::validate::Options options;
     options.module = module;
     options.cycles = 20;
-    const host::validate::Check* found = host::validate::findCheck(check);
-    if (!found) return {false, std::string("no check ") + check};
-    return host::validate::runCheck(*found, options);
+    // load-time is timed: here it only has to load and unload.
+    options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
+    return host::validate::runCheck(check, options);
 }
+
+CheckResult run(std::string_view check, const char* module) {
+    const Check* found = host::validate::findCheck(check);
+    if (!found) return {false, fmt::format("no check {}", check)};
+    return run(*found, module);
+}
+
+const std::vector<FlawCase> kFlaws = {
+    {"wrong_version",
+     FLAWED_WRONG_VERSION,
+     "record",
+     "interface version 94, expected 95",
+     Others::fail,
+     {}},
+    {"empty_name", FLAWED_EMPTY_NAME, "record", "class name is empty", Others::fail, {}},
+    {"slot_mismatch",
+     FLAWED_SLOT_MISMATCH,
+     "record",
+     "deleteMe slot is not the exported 'deleteMe'",
+     Others::fail,
+     {}},
+    {"hook_left", FLAWED_HOOK_LEFT, "unload", "1 hooks left after onUnload", Others::pass, {}},
+    {"wrapper_leak",
+     FLAWED_WRAPPER_LEAK,
+     "wrappers",
+     "wrappers still alive",
+     Others::pass,
+     {"cycles", "fault-sweep"}},
+    {"wrapper_leak_cycles",
+     FLAWED_WRAPPER_LEAK,
+     "cycles",
+     "wrappers alive after",
+     Others::pass,
+     {"wrappers", "fault-sweep"}},
+    {"swallow",
+     FLAWED_SWALLOW,
+     "fault-sweep",
+     "the exception was swallowed, but the contract lets it reach the host",
+     Others::pass,
+     {}},
+    {"seqvars_true",
+     FLAWED_SEQVARS_TRUE,
+     "wrappers",
+     "variable tables were asked for with outputs, GetAllSequenceVariables(true)",
+     Others::pass,
+     {}},
+    {"throw_on_load",
+     FLAWED_THROW_ON_LOAD,
+     "cvars",
+     "onLoad failed: an exception of no standard type",
+     Others::fail,
+     {"record", "singleton"}},
+    {"leak_per_load", FLAWED_LEAK_PER_LOAD, "cycles", "grew more than 64 KiB", Others::pass, {}},
+    {"deleteme_keeps",
+     FLAWED_DELETEME_KEEPS,
+     "singleton",
+     "deleteMe left the handle holding the object",
+     Others::pass,
+     {}},
+    {"hook_missing", FLAWED_HOOK_MISSING, "hooks", "onLoad hooked [", Others::pass, {}},
+    {"cvar_default", FLAWED_CVAR_DEFAULT, "cvars", "registration 1: ", Others::pass, {}},
+    {"throw_in_get_plugin",
+     FLAWED_THROW_IN_GET_PLUGIN,
+     "singleton",
+     "getPlugin failed: no plugin today",
+     Others::fail,
+     {"record"}},
+    {"throw_in_delete_me",
+     FLAWED_THROW_IN_DELETE_ME,
+     "singleton",
+     "deleteMe failed: deleteMe refused",
+     Others::pass,
+     {"load-time", "unload", "fault-sweep"}},
+    {"throw_foreign_in_delete_me",
+     FLAWED_THROW_FOREIGN_IN_DELETE_ME,
+     "load-time",
+     "exception in deleteMe: an exception of no standard type",
+     Others::pass,
+     {"singleton", "unload", "fault-sweep"}},
+    {"text_at_0x10",
+     FLAWED_TEXT_AT_0X10,
+     "record",
+     "the 'exports' record's source path is not a zero-terminated text of the module",
+     Others::fail,
+     {}},
+    {"text_in_gap",
+     FLAWED_TEXT_IN_GAP,
+     "record",
+     "the 'exports' record's source path is not a zero-terminated text of the module",
+     Others::fail,
+     {}},
+};
 
 class FlawedModule : public ::testing::TestWithParam<FlawCase> {};
 
-TEST_P(FlawedModule, FailsItsCheckAndPassesTheOthers) {
+TEST_P(FlawedModule, FailsItsCheckAndLeavesTheOthersAsItShould) {
     const FlawCase& c = GetParam();
     const CheckResult broken = run(c.failing, c.path);
     EXPECT_FALSE(broken.passed) << c.failing << ": " << broken.detail;
     EXPECT_NE(broken.detail.find(c.says), std::string::npos) << broken.detail;
-    for (const char* check : c.passing) {
+    for (const Check& check : host::validate::allChecks()) {
+        if (check.name == c.failing) continue;
+        const bool excepted = std::ranges::find(c.except, check.name) != c.except.end();
+        const bool passes = (c.others == Others::pass) != excepted;
         const CheckResult kept = run(check, c.path);
-        EXPECT_TRUE(kept.passed) << check << ": " << kept.detail;
+        EXPECT_EQ(kept.passed, passes) << check.name << ": " << kept.detail;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Validator, FlawedModule,
-    ::testing::Values(
-        FlawCase{"wrong_version",
-                 FLAWED_WRONG_VERSION,
-                 "record",
-                 "interface version 94, expected 95",
-                 {}},
-        FlawCase{"empty_name", FLAWED_EMPTY_NAME, "record", "class name is empty", {}},
-        FlawCase{"slot_mismatch",
-                 FLAWED_SLOT_MISMATCH,
-                 "record",
-                 "deleteMe slot is not the exported 'deleteMe'",
-                 {}},
-        FlawCase{"hook_left",
-                 FLAWED_HOOK_LEFT,
-                 "unload",
-                 "1 hooks left after onUnload",
-                 {"record", "singleton", "cvars", "hooks", "wrappers", "fault-sweep"}},
-        FlawCase{"wrapper_leak",
-                 FLAWED_WRAPPER_LEAK,
-                 "wrappers",
-                 "wrappers still alive",
-                 {"record", "singleton", "cvars", "hooks", "unload"}},
-        FlawCase{"wrapper_leak_cycles", FLAWED_WRAPPER_LEAK, "cycles", "wrappers alive after", {}},
-        FlawCase{"swallow",
-                 FLAWED_SWALLOW,
-                 "fault-sweep",
-                 "the exception was swallowed, but the contract lets it reach the host",
-                 {"record", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers"}},
-        FlawCase{"seqvars_true",
-                 FLAWED_SEQVARS_TRUE,
-                 "wrappers",
-                 "variable tables were asked for with outputs, GetAllSequenceVariables(true)",
-                 {"record", "singleton", "cvars", "hooks", "unload", "cycles", "fault-sweep"}},
-        FlawCase{"throw_on_load",
-                 FLAWED_THROW_ON_LOAD,
-                 "cvars",
-                 "onLoad failed: an exception of no standard type",
-                 {"record"}},
-        FlawCase{"leak_per_load",
-                 FLAWED_LEAK_PER_LOAD,
-                 "cycles",
-                 "grew more than 64 KiB",
-                 {"record", "singleton", "cvars", "hooks", "unload", "wrappers", "fault-sweep"}},
-        FlawCase{"deleteme_keeps",
-                 FLAWED_DELETEME_KEEPS,
-                 "singleton",
-                 "deleteMe left the handle holding the object",
-                 {"record"}},
-        FlawCase{"hook_missing",
-                 FLAWED_HOOK_MISSING,
-                 "hooks",
-                 "onLoad hooked [",
-                 {"record", "singleton", "cvars"}},
-        FlawCase{"cvar_default",
-                 FLAWED_CVAR_DEFAULT,
-                 "cvars",
-                 "registration 1: ",
-                 {"record", "singleton", "hooks", "unload"}},
-        FlawCase{"throw_in_get_plugin",
-                 FLAWED_THROW_IN_GET_PLUGIN,
-                 "singleton",
-                 "getPlugin failed: no plugin today",
-                 {"record"}},
-        FlawCase{"throw_in_delete_me",
-                 FLAWED_THROW_IN_DELETE_ME,
-                 "singleton",
-                 "deleteMe failed: deleteMe refused",
-                 {"record", "cvars"}},
-        FlawCase{"throw_foreign_in_delete_me",
-                 FLAWED_THROW_FOREIGN_IN_DELETE_ME,
-                 "load-time",
-                 "exception in deleteMe: an exception of no standard type",
-                 {"record"}},
-        FlawCase{"text_at_0x10",
-                 FLAWED_TEXT_AT_0X10,
-                 "record",
-                 "the 'exports' record's source path is not a zero-terminated text of the module",
-                 {}},
-        FlawCase{"text_in_gap",
-                 FLAWED_TEXT_IN_GAP,
-                 "record",
-                 "the 'exports' record's source path is not a zero-terminated text of the module",
-                 {}}),
-    [](const auto& info) { return std::string(info.param.flaw); });
+INSTANTIATE_TEST_SUITE_P(Validator, FlawedModule, ::testing::ValuesIn(kFlaws),
+                         [](const auto& info) { return std::string(info.param.flaw); });
+
+// A check added to the validator comes with a test module that breaks it.
+TEST(Validator, EveryCheckHasAFlawedModuleThatFailsIt) {
+    for (const Check& check : host::validate::allChecks()) {
+        const bool covered =
+            std::ranges::any_of(kFlaws, [&](const FlawCase& c) { return check.name == c.failing; });
+        EXPECT_TRUE(covered) << "no flawed module fails " << check.name;
+    }
+    for (const FlawCase& c : kFlaws) {
+        EXPECT_NE(host::validate::findCheck(c.failing), nullptr) << c.flaw;
+        for (std::string_view name : c.except)
+            EXPECT_NE(host::validate::findCheck(name), nullptr) << c.flaw << ": " << name;
+    }
+}
 
 TEST(Validator, ModuleWithoutFlawPassesEveryCheck) {
-    for (const char* check :
-         {"record", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers", "fault-sweep"}) {
+    for (const Check& check : host::validate::allChecks()) {
         const CheckResult r = run(check, FLAWED_NONE);
-        EXPECT_TRUE(r.passed) << check << ": " << r.detail;
+        EXPECT_TRUE(r.passed) << check.name << ": " << r.detail;
     }
 }
 

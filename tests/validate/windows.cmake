@@ -4,19 +4,20 @@
 # processes at once cannot take a check that does not hang past the bound.
 # Included by tests/windows, whose build makes the
 # test module. It carries no version resource, which record fails on Windows.
-add_test(NAME windows.validate.hanging_module
-         COMMAND ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host> validate
-                 --check-timeout 5 --cycles 5 --load-time-limit 10000 --jobs 1
-                 --module $<TARGET_FILE:flawed_hang_in_handler>)
+include(${CMAKE_CURRENT_LIST_DIR}/validate_runs.cmake)
+set(wine_host ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host> validate)
+zanquil_validate_run(windows.validate.hanging_module
+  COMMAND ${wine_host} --check-timeout 5 --cycles 5 --load-time-limit 10000 --jobs 1
+          --module $<TARGET_FILE:flawed_hang_in_handler>
+  FAILING record cycles wrappers fault-sweep
+  EXPECT "PASS unload: [^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\n[0-9]+ passed")
 # Alone, since on a loaded machine Wine may start a check's process slowly.
 set_tests_properties(windows.validate.hanging_module PROPERTIES
   LABELS windows
   RUN_SERIAL TRUE
   TIMEOUT 120
   # Nine Wine processes started at once beside it can outlast its bound.
-  RESOURCE_LOCK wine_validate_runs
-  PASS_REGULAR_EXPRESSION
-    "PASS unload: [^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\n5 passed, 4 failed")
+  RESOURCE_LOCK wine_validate_runs)
 
 # The shipped DLL through the command the docs give a person, typed from the
 # source folder: the launcher, the program and the module by relative paths.
@@ -24,18 +25,18 @@ set_tests_properties(windows.validate.hanging_module PROPERTIES
 # a loose one here.
 file(RELATIVE_PATH wine_run_typed ${PROJECT_SOURCE_DIR} ${ZANQUIL_WINE_RUN})
 file(RELATIVE_PATH bin_typed ${PROJECT_SOURCE_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-add_test(NAME windows.validate.as_the_docs_show
-         COMMAND env ${wine_run_typed} ${bin_typed}/zanquil-host.exe validate
-                 --module ${bin_typed}/ZanquilPlugin.dll --load-time-limit 10000
-         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+zanquil_validate_run(windows.validate.as_the_docs_show
+  COMMAND env ${wine_run_typed} ${bin_typed}/zanquil-host.exe validate
+          --module ${bin_typed}/ZanquilPlugin.dll --load-time-limit 10000
+  FAILING
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 # Not beside the hanging module's run, whose time limits its many check
 # processes would crowd.
 set_tests_properties(windows.validate.as_the_docs_show windows.validate.hanging_module PROPERTIES
   RESOURCE_LOCK wine_validate)
 set_tests_properties(windows.validate.as_the_docs_show PROPERTIES
   LABELS windows
-  TIMEOUT 300
-  PASS_REGULAR_EXPRESSION "\n9 passed, 0 failed\n")
+  TIMEOUT 300)
 
 # zanquil_wine_validate(<name> <module> <regex> <argument>...): validate
 # under Wine on the module, whose output must match the regex.
@@ -50,10 +51,13 @@ endfunction()
 set(limit --load-time-limit 10000)
 set(none $<TARGET_FILE:flawed_none>)
 # The shipped module keeps every promise there too, cycles' heap included.
-zanquil_wine_validate(shipped_module $<TARGET_FILE:ZanquilPlugin> "\n9 passed, 0 failed\n" ${limit})
-set_tests_properties(windows.validate.shipped_module PROPERTIES FAIL_REGULAR_EXPRESSION "FAIL ")
+zanquil_validate_run(windows.validate.shipped_module
+  COMMAND ${wine_host} ${limit} --module $<TARGET_FILE:ZanquilPlugin>
+  FAILING
+  REJECT "FAIL ")
 
 # Each promise broken by a module made to break it fails its check there.
+set(broken_checks "")
 foreach(case IN ITEMS
     "record|wrong_version|FAIL record: [^\n]*interface version 94, expected 95"
     "load_time|none|FAIL load-time: open, [^\n]* ms \\(limit 1e-06 ms\\)\n"
@@ -75,29 +79,45 @@ foreach(case IN ITEMS
     set(args --load-time-limit 0.000001 --cycles 5)
   endif()
   zanquil_wine_validate(broken_${name} $<TARGET_FILE:flawed_${flaw}> "${regex}" ${args})
+  string(REGEX MATCH "^FAIL ([^:]+):" failing "${regex}")
+  list(APPEND broken_checks ${CMAKE_MATCH_1})
 endforeach()
+# A check added to the validator must join that list.
+list(JOIN broken_checks "," broken_checks)
+add_test(NAME windows.validate.every_check_broken
+         COMMAND ${CMAKE_COMMAND} -DCOVERED=${broken_checks}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/checks_covered.cmake
+                 -- ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>)
+set_tests_properties(windows.validate.every_check_broken PROPERTIES LABELS windows TIMEOUT 300)
 
 # Modules that work against the validator: none of it gets a pass it has
 # not earned, and nothing they write reaches the terminal raw.
-zanquil_wine_validate(fake_verdict $<TARGET_FILE:flawed_fake_verdict>
-  "FAIL fault-sweep: the check's process ended with exit status 0 before giving a result\n  stdout: zanquil-validate-result: PASS all good[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n0 passed, 9 failed\n"
-  ${limit})
-set_tests_properties(windows.validate.fake_verdict PROPERTIES
-  FAIL_REGULAR_EXPRESSION "(^|\n)PASS ")
-zanquil_wine_validate(partial_line $<TARGET_FILE:flawed_partial_line>
-  "\nPASS load-time: [^\n]*\nPASS singleton: [^\n]*\nPASS cvars: [^\n]*\nPASS hooks: [^\n]*\nPASS unload: [^\n]*\nPASS cycles: [^\n]*\nPASS wrappers: [^\n]*\nPASS fault-sweep: [^\n]*\n8 passed, 1 failed\n"
-  ${limit} --cycles 5)
-zanquil_wine_validate(allocate_forever $<TARGET_FILE:flawed_allocate_forever>
-  "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\n1 passed, 8 failed\n"
-  ${limit} --check-memory 128)
+zanquil_validate_run(windows.validate.fake_verdict
+  COMMAND ${wine_host} ${limit} --module $<TARGET_FILE:flawed_fake_verdict>
+  PASSING
+  EXPECT "FAIL fault-sweep: the check's process ended with exit status 0 before giving a result\n  stdout: zanquil-validate-result: PASS all good[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n[0-9]+ passed"
+  REJECT "(^|\n)PASS ")
+zanquil_validate_run(windows.validate.partial_line
+  COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_partial_line>
+  FAILING record
+  EXPECT "\nPASS load-time: [^\n]*\nPASS singleton: [^\n]*\nPASS cvars: [^\n]*\nPASS hooks: [^\n]*\nPASS unload: [^\n]*\nPASS cycles: [^\n]*\nPASS wrappers: [^\n]*\nPASS fault-sweep: [^\n]*\n[0-9]+ passed")
+zanquil_validate_run(windows.validate.allocate_forever
+  COMMAND ${wine_host} ${limit} --check-memory 128 --module $<TARGET_FILE:flawed_allocate_forever>
+  PASSING singleton
+  EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\n[0-9]+ passed")
+set_tests_properties(windows.validate.fake_verdict windows.validate.partial_line
+  windows.validate.allocate_forever PROPERTIES LABELS windows TIMEOUT 300)
 zanquil_wine_validate(noisy $<TARGET_FILE:flawed_noisy>
   "\nFAIL unload: 1 hooks left after onUnload[^\n]*\n  stdout: \\(10 earlier lines left out\\)\n  stdout: noise 11[^\n]*\n[^F]*  stdout: noise 30[^\n]*\n  stderr: \\\\x1b\\[31mred alert\\\\x1b\\[0m\\\\x07[^\n]*\nPASS cycles: "
   ${limit} --cycles 5)
 string(ASCII 27 escape)
 set_tests_properties(windows.validate.noisy PROPERTIES FAIL_REGULAR_EXPRESSION "${escape}")
-zanquil_wine_validate(crashing_module $<TARGET_FILE:flawed_crash>
-  "\nFAIL cycles: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL wrappers: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL fault-sweep: [^\n]*\n(  [^\n]*\n)*5 passed, 4 failed\n"
-  ${limit} --cycles 5)
+zanquil_validate_run(windows.validate.crashing_module
+  COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_crash>
+  FAILING record cycles wrappers fault-sweep
+  EXPECT "\nFAIL cycles: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL wrappers: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL fault-sweep: [^\n]*\n(  [^\n]*\n)*[0-9]+ passed")
+set_tests_properties(windows.validate.shipped_module windows.validate.crashing_module PROPERTIES
+  LABELS windows TIMEOUT 300)
 
 # The checks chosen, the reports, the reproducers and checks side by side,
 # through zanquil-host.exe under Wine.

@@ -12,4 +12,7 @@ namespace host::validate {
 // decision of the goal referee. They drive ZanquilPlugin's own variables.
 std::vector<Scenario> scenarioSet();
 
+// Said beside a result over the set, whose verdicts hold for this plugin only.
+inline constexpr const char* kScenarioSetNote = "scenarios drive ZanquilPlugin's own variables";
+
 }  // namespace host::validate

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,13 +192,13 @@ TEST(Loader, LoadsTheShippedModuleIntoTheWorld) {
     host::World world{host::zanquil::kMarker};
     host::LoadedPlugin plugin(world, ZANQUIL_MODULE_PATH);
     EXPECT_TRUE(plugin.loaded());
-    EXPECT_EQ(world.registrations().size(), 6u);
-    EXPECT_EQ(world.hooks().size(), 3u);
+    EXPECT_EQ(world.registrations().size(), host::zanquil::cvars().size());
+    EXPECT_EQ(world.hooks().size(), std::size(host::zanquil::kHooks));
     EXPECT_EQ(world.liveWrappers(), 0);
     plugin.unload();
     EXPECT_FALSE(plugin.loaded());
     EXPECT_TRUE(world.hooks().empty());
-    EXPECT_EQ(world.registrations().size(), 6u);  // the host keeps them
+    EXPECT_EQ(world.registrations().size(), host::zanquil::cvars().size());  // the host keeps them
 }
 
 // A bare file name is the file of that name in the current folder, not a

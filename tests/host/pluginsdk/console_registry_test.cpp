@@ -3,6 +3,7 @@
 // number rule it takes a value by, a name never registered, and a name
 // registered again keeping its value.
 #include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,9 +81,10 @@ TEST_F(ConsoleRegistry, AnUnregisteredNameCannotBeSet) {
 
 TEST_F(ConsoleRegistry, ALoadAfterAnUnloadRegistersAgainAndTheHostKeepsTheValues) {
     play("set znq_scoretowin 7\nset znq_ballgravity 0.5\nunload\nload");
-    EXPECT_EQ(world.registrations().size(), 12u);
-    for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(world.registrations()[i], world.registrations()[i + 6]);
+    const std::size_t perLoad = host::zanquil::cvars().size();
+    EXPECT_EQ(world.registrations().size(), 2 * perLoad);
+    for (std::size_t i = 0; i < perLoad; ++i)
+        EXPECT_EQ(world.registrations()[i], world.registrations()[i + perLoad]);
     EXPECT_EQ(world.findCvar("znq_scoretowin")->value, "7");
     EXPECT_EQ(effects("set znq_enable 1\nspawn"), Lines{"game: ball gravity 0.5"});
 }

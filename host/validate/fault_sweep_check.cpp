@@ -1,7 +1,8 @@
-// The checks that play the scenario set: wrappers, and fault-sweep, which
-// plays it again once for every host call with that call throwing.
+// The fault-sweep check: the scenario set played again once for every host
+// call with that call throwing, each run judged against the fault-free one.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,6 @@
 namespace host::validate {
 
 namespace {
-
-constexpr const char* kSetNote = "scenarios drive ZanquilPlugin's own variables";
 
 // One host call of a fault-free recording.
 struct Call {
@@ -85,28 +84,28 @@ std::vector<std::string> linesOf(const Recording& r, std::size_t from, std::size
     return out;
 }
 
-// Judges the run with `call` made to throw against the fault-free run; a
-// gate fault is judged against a run with that hook's gate closed, made once
-// per hook run and kept in `closedGate`.
-Verdict judge(const std::filesystem::path& module, const Scenario& scenario, const Recording& clean,
-              const Call& call, const Recording& faulted, std::map<int, Recording>& closedGate) {
-    const Segment& at = clean.segments[call.segment];
-    const bool isHook = at.kind == Segment::Kind::Hook;
-    const Swallower swallower =
-        isHook ? swallowerAt(at.event, operationsOf(at), call.position) : Swallower::None;
-    const bool swallowed = swallower != Swallower::None;
-    if (!sameSegments(clean, faulted, 0, call.segment))
-        return {"the run differs before the fault", linesOf(clean, 0, call.segment),
-                linesOf(faulted, 0, call.segment)};
-    if (faulted.segments.size() <= call.segment) return {"the faulted step left no trace", {}, {}};
-    const Segment& hit = faulted.segments[call.segment];
+// Where the contract lets the handler swallow a fault at this call.
+Swallower swallowerOf(const Segment& at, const Call& call) {
+    if (at.kind != Segment::Kind::Hook) return Swallower::None;
+    return swallowerAt(at.event, operationsOf(at), call.position);
+}
+
+// The lines the faulted step must write: the fault-free step's up to the
+// call that throws, then the host's line for an exception that reaches it.
+std::vector<std::string> expectedAtFault(const Segment& at, const Call& call, bool swallowed) {
     std::vector<std::string> expected(at.lines.begin(), at.lines.begin() + call.line + 1);
-    if (isHook && !swallowed) {
-        expected.push_back(hookExceptionLine(at.event, injectedFault(call.operation)));
-    }
-    if (at.kind == Segment::Kind::Unload) {
-        expected.push_back(unloadExceptionLine(injectedFault(call.operation)));
-    }
+    const std::string fault = injectedFault(call.operation);
+    if (at.kind == Segment::Kind::Hook && !swallowed)
+        expected.push_back(hookExceptionLine(at.event, fault));
+    if (at.kind == Segment::Kind::Unload) expected.push_back(unloadExceptionLine(fault));
+    return expected;
+}
+
+// The faulted step against the lines expected at its fault.
+Verdict judgeFaultedStep(const Segment& at, const Call& call, bool swallowed,
+                         const Recording& faulted) {
+    const Segment& hit = faulted.segments[call.segment];
+    const std::vector<std::string> expected = expectedAtFault(at, call, swallowed);
     if (at.kind == Segment::Kind::Load) {
         // The host undoes a failed onLoad with onUnload, so calls may follow.
         if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
@@ -120,23 +119,27 @@ Verdict judge(const std::filesystem::path& module, const Scenario& scenario, con
             return {"the failed load left hooks behind",
                     {"no hook"},
                     {fmt::format("{} hooks", faulted.hooksAtEnd)}};
-    } else if (hit.lines != expected) {
-        if (isHook && swallowed && hit.threw)
-            return {"the exception reached the host, but the contract swallows it here", expected,
-                    hit.lines};
-        if (isHook && !swallowed && !hit.threw)
-            return {"the exception was swallowed, but the contract lets it reach the host",
-                    expected, hit.lines};
-        return {fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
-                            hit.lines.size(), expected.size()),
-                expected, hit.lines};
+        return {};
     }
-    if (auto leak = wrapperLeak(faulted); !leak.empty())
-        return {leak, {"no wrapper alive when a handler returns"}, {}};
+    if (hit.lines == expected) return {};
+    const bool isHook = at.kind == Segment::Kind::Hook;
+    if (isHook && swallowed && hit.threw)
+        return {"the exception reached the host, but the contract swallows it here", expected,
+                hit.lines};
+    if (isHook && !swallowed && !hit.threw)
+        return {"the exception was swallowed, but the contract lets it reach the host", expected,
+                hit.lines};
+    return {fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
+                        hit.lines.size(), expected.size()),
+            expected, hit.lines};
+}
 
-    if (!swallowed) return {};
-    // A swallowed fault leaves the plugin as the clean run (ball) or as a
-    // closed gate (gate) would: the rest of the run must match it.
+// A swallowed fault leaves the plugin as the clean run (ball) or as a closed
+// gate (gate) would: the rest of the run must match that reference. The
+// closed-gate run is made once per hook run and kept in `closedGate`.
+Verdict judgeRestOfRun(const std::filesystem::path& module, const Scenario& scenario,
+                       const Recording& clean, const Call& call, Swallower swallower,
+                       const Recording& faulted, std::map<int, Recording>& closedGate) {
     int hookRun = 0;
     for (std::size_t i = 0; i < call.segment; ++i)
         if (clean.segments[i].kind == Segment::Kind::Hook) ++hookRun;
@@ -153,6 +156,26 @@ Verdict judge(const std::filesystem::path& module, const Scenario& scenario, con
                 linesOf(*reference, call.segment + 1, end),
                 linesOf(faulted, call.segment + 1, faulted.segments.size())};
     return {};
+}
+
+// Judges the run with `call` made to throw against the fault-free run: the
+// same up to the fault, the lines expected at it, no wrapper left, and after
+// a swallowed fault the rest of the run as the contract says.
+Verdict judge(const std::filesystem::path& module, const Scenario& scenario, const Recording& clean,
+              const Call& call, const Recording& faulted, std::map<int, Recording>& closedGate) {
+    const Segment& at = clean.segments[call.segment];
+    const Swallower swallower = swallowerOf(at, call);
+    if (!sameSegments(clean, faulted, 0, call.segment))
+        return {"the run differs before the fault", linesOf(clean, 0, call.segment),
+                linesOf(faulted, 0, call.segment)};
+    if (faulted.segments.size() <= call.segment) return {"the faulted step left no trace", {}, {}};
+    if (Verdict step = judgeFaultedStep(at, call, swallower != Swallower::None, faulted);
+        !step.broken.empty())
+        return step;
+    if (auto leak = wrapperLeak(faulted); !leak.empty())
+        return {leak, {"no wrapper alive when a handler returns"}, {}};
+    if (swallower == Swallower::None) return {};
+    return judgeRestOfRun(module, scenario, clean, call, swallower, faulted, closedGate);
 }
 
 // A broken promise without its counts, to tell the same failure again.
@@ -207,6 +230,23 @@ struct SweepFailure {
     Reproduction reproduction;
 };
 
+// What a failure found at `call` gives to be shrunk and written out: what
+// was played, the fault's place, and how to tell the same failure again.
+Reproduction reproductionOf(const std::filesystem::path& module, const Scenario& scenario,
+                            const Recording& clean, const Call& call, const std::string& where,
+                            const Verdict& verdict) {
+    return Reproduction{
+        fmt::format("scenario {}, {}, made to throw", scenario.name, where),
+        scenario.commands,
+        placed(clean, call),
+        joinedLines(verdict.expected),
+        verdict.came.empty() ? verdict.broken : verdict.broken + ":\n" + joinedLines(verdict.came),
+        [module, name = scenario.name, kind = kindOf(verdict.broken)](
+            const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
+            return showsAgain(module, name, kind, commands, fault);
+        }};
+}
+
 // Plays one scenario with each of its host calls throwing in turn; the
 // first broken promise, if any.
 std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
@@ -217,71 +257,21 @@ std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
 
     for (const Call& call : callsOf(clean)) {
         const Segment& at = clean.segments[call.segment];
-        const bool isHook = at.kind == Segment::Kind::Hook;
-        const bool swallowed =
-            isHook && swallowerAt(at.event, operationsOf(at), call.position) != Swallower::None;
         const Recording faulted = record(module, scenario, {Fault{call.operation, call.nth}, {}});
         ++tally.injected;
-        ++(swallowed ? tally.swallowed : tally.reachedHost);
+        ++(swallowerOf(at, call) != Swallower::None ? tally.swallowed : tally.reachedHost);
         const Verdict verdict = judge(module, scenario, clean, call, faulted, closedGate);
         if (verdict.broken.empty()) continue;
+        const bool isHook = at.kind == Segment::Kind::Hook;
         const std::string where = fmt::format("call {} ({} #{}{})", tally.injected, call.operation,
                                               call.nth, isHook ? " in \"" + at.event + "\"" : "");
-        Reproduction reproduction{
-            fmt::format("scenario {}, {}, made to throw", scenario.name, where),
-            scenario.commands,
-            placed(clean, call),
-            joinedLines(verdict.expected),
-            verdict.came.empty() ? verdict.broken
-                                 : verdict.broken + ":\n" + joinedLines(verdict.came),
-            [module, name = scenario.name, kind = kindOf(verdict.broken)](
-                const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
-                return showsAgain(module, name, kind, commands, fault);
-            }};
-        return SweepFailure{where + ": " + verdict.broken, std::move(reproduction)};
+        return SweepFailure{where + ": " + verdict.broken,
+                            reproductionOf(module, scenario, clean, call, where, verdict)};
     }
     return std::nullopt;
 }
 
 }  // namespace
-
-CheckResult checkWrappers(const Options& options) {
-    int runs = 0;
-    int tables = 0;
-    const auto scenarios = scenarioSet();
-    for (const Scenario& scenario : scenarios) {
-        const Recording r = record(options.module, scenario);
-        if (auto problem = playProblem(r); !problem.empty())
-            return fail(fmt::format("scenario {}: {} ({})", scenario.name, problem, kSetNote));
-        if (auto leak = wrapperLeak(r); !leak.empty())
-            return fail(fmt::format("scenario {}: {}", scenario.name, leak),
-                        wrapperLeakReproduction(options.module, scenario, leak));
-        if (r.tablesWithOutputs != 0) {
-            const std::string asked = fmt::format(
-                "{} of {} variable tables were asked for with outputs, "
-                "GetAllSequenceVariables(true)",
-                r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs);
-            return fail(
-                fmt::format("scenario {}: {}; the contract asks with false", scenario.name, asked),
-                Reproduction{
-                    "scenario " + scenario.name, scenario.commands, std::nullopt,
-                    "every variable table asked for without outputs, "
-                    "GetAllSequenceVariables(false)",
-                    asked,
-                    [module = options.module, name = scenario.name](
-                        const std::vector<Command>& commands, const std::optional<PlacedFault>&) {
-                        const Recording again = record(module, {name, commands});
-                        return playProblem(again).empty() && again.tablesWithOutputs != 0;
-                    }});
-        }
-        for (const Segment& s : r.segments) runs += s.kind == Segment::Kind::Hook;
-        tables += r.tablesWithoutOutputs;
-    }
-    return pass(
-        fmt::format("{} scenarios, {} hook runs, no wrapper alive when a handler returned; "
-                    "{} variable tables asked for, each with false ({})",
-                    scenarios.size(), runs, tables, kSetNote));
-}
 
 CheckResult checkFaultSweep(const Options& options) {
     SweepTally tally;
@@ -296,7 +286,7 @@ CheckResult checkFaultSweep(const Options& options) {
     return pass(fmt::format(
         "{} faults injected over {} scenarios: {} reached the host, {} swallowed "
         "where the contract allows; no leaked wrapper ({})",
-        tally.injected, scenarios.size(), tally.reachedHost, tally.swallowed, kSetNote));
+        tally.injected, scenarios.size(), tally.reachedHost, tally.swallowed, kScenarioSetNote));
 }
 
 }  // namespace host::validate
