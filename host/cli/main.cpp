@@ -30,6 +30,7 @@ int checkedOutput(int status, const host::StdoutBuffer& output) {
 
 int run(const CommandLine& line) {
     const host::StdoutBuffer output;
+    // Listing the checks or the operations has nothing to fail but output.
     int status = exitStatus(host::RunEnd{});
     switch (line.command) {
         case Subcommand::Play: status = exitStatus(play(line.play)); break;
