@@ -12,14 +12,11 @@
 #include <CLI/CLI.hpp>
 
 #include "check_selection.h"
-#include "exit_status.h"
 #include "junit_report.h"
 #include "program_path.h"
 #include "quoted.h"
 
 namespace host::cli {
-
-using exit_status::kUsageFailed;
 
 namespace {
 
@@ -72,14 +69,14 @@ CLI::Validator decimalFrom(unsigned long long lo, unsigned long long hi) {
 const CLI::Validator kCheckName([](std::string& name) { return validate::unknownCheck(name); },
                                 "CHECK");
 
-// Where validate's reports go, refused before any check runs: exit 2 with
-// the reason, or 0.
-int reportPlacesProblem(const validate::RunMode& mode) {
+// Where validate's reports go, refused before any check runs: false, with
+// the reason on standard error.
+bool reportPlacesUsable(const validate::RunMode& mode) {
     if (!mode.junit.empty()) {
         if (const std::string problem = validate::junitFileProblem(mode.junit); !problem.empty()) {
             std::cerr << "--junit: cannot write " << host::quoted(mode.junit.string()) << ": "
                       << problem << '\n';
-            return kUsageFailed;
+            return false;
         }
     }
     if (!mode.reproDir.empty()) {
@@ -87,16 +84,16 @@ int reportPlacesProblem(const validate::RunMode& mode) {
         const auto& dir = mode.reproDir;
         if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
             std::cerr << "--repro: " << host::quoted(dir.string()) << " is a file, not a folder\n";
-            return kUsageFailed;
+            return false;
         }
         std::filesystem::create_directories(dir, error);
         if (error) {
             std::cerr << "--repro: cannot make " << host::quoted(dir.string()) << ": "
                       << error.message() << '\n';
-            return kUsageFailed;
+            return false;
         }
     }
-    return 0;
+    return true;
 }
 
 // --module, --echo and --trace, as play and console both take them.
@@ -106,121 +103,145 @@ void addPlayOptions(CLI::App& command, std::filesystem::path& module, bool& echo
     command.add_flag("--trace", trace, "write each host call the plugin makes");
 }
 
+CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
+    CLI::App& command = *app.add_subcommand("play", "play a scenario against the module");
+    addPlayOptions(command, play.module, play.echo, play.trace);
+    command.add_option("SCENARIO", play.scenario, "scenario file, or - for standard input")
+        ->required();
+    return command;
+}
+
+// Which module validate's checks load and what they play.
+void addCheckOptions(CLI::App& command, validate::Options& checks) {
+    command.add_option("--module", checks.module, "the plugin module to check")
+        ->capture_default_str();
+    command.add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
+        ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
+        ->capture_default_str();
+    command.add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
+        ->check(decimalFrom(0, std::numeric_limits<unsigned>::max()))
+        ->capture_default_str();
+}
+
+// The bounds on validate's checks and their processes.
+void addLimitOptions(CLI::App& command, validate::Options& checks) {
+    command
+        .add_option("--load-time-limit", checks.loadTimeLimitMs,
+                    "bound of 'load-time' in ms, looser under sanitizers or valgrind")
+        ->check(kPositiveFinite)
+        ->capture_default_str();
+    command
+        .add_option("--check-timeout", checks.checkTimeoutSeconds,
+                    "seconds a check's process may run before it is killed")
+        ->check(kPositiveFinite)
+        ->capture_default_str();
+    command
+        .add_option("--check-memory", checks.checkMemoryMib,
+                    "MiB a check's processes may use together before they are killed")
+        ->check(wholeNumberFrom(16, std::numeric_limits<int>::max()))
+        ->capture_default_str();
+}
+
+// How validate runs the checks and reports them.
+void addRunModeOptions(CLI::App& command, validate::RunMode& mode) {
+    command
+        .add_option("--check", mode.selection.only,
+                    "run only this check (again for more); the others are not listed")
+        ->check(kCheckName)
+        ->allow_extra_args(false)
+        ->take_all();
+    command
+        .add_option("--skip", mode.selection.skipped,
+                    "leave this check out (again for more), listed as SKIP")
+        ->check(kCheckName)
+        ->allow_extra_args(false)
+        ->take_all();
+    command
+        .add_option("--jobs", mode.jobs,
+                    "checks run at once (default: the machine's cores, at most the checks); "
+                    "1 runs them one after another")
+        ->check(wholeNumberFrom(1, 1024));
+    command.add_option("--junit", mode.junit, "also write a JUnit XML report to FILE");
+    command.add_flag("--json", mode.json,
+                     "print one JSON document on standard output instead of the lines");
+    command.add_option("--repro", mode.reproDir,
+                       "write DIR/CHECK.match, a shrunk scenario that shows the failure, "
+                       "for each check failing in play (DIR is made if missing)");
+}
+
+CLI::App& addValidate(CLI::App& app, CommandLine& line, bool& list) {
+    CLI::App& command =
+        *app.add_subcommand("validate", "run the validator's checks on a module, one line each");
+    addCheckOptions(command, line.checks);
+    command.add_flag("--in-process", line.mode.inProcess,
+                     "run every check in this process, for a debugger; a check that "
+                     "never returns then hangs the validator, as no time limit applies");
+    command.add_flag("--only-failed", line.mode.onlyFailed, "print only the failed checks");
+    command.add_flag("--list", list, "print each check's name and what it proves, and stop");
+    addLimitOptions(command, line.checks);
+    addRunModeOptions(command, line.mode);
+    command.add_option(validate::kChildOption, line.childChannel)->group("");
+    return command;
+}
+
+CLI::App& addConsole(CLI::App& app, ConsoleOptions& console) {
+    CLI::App& command = *app.add_subcommand(
+        "console", "type commands one at a time against the module, as in the game's console");
+    addPlayOptions(command, console.module, console.echo, console.trace);
+    return command;
+}
+
+CLI::App& addOperations(CLI::App& app) {
+    return *app.add_subcommand("operations", "list the host operations 'fail' accepts, one a line");
+}
+
+// CLI11 would call an unknown command word a missing subcommand: false,
+// with the commands there are, for a word that names none.
+bool commandKnown(const CLI::App& app, int argc, char** argv) {
+    if (argc <= 1 || argv[1][0] == '-') return true;
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(command->get_name());
+    if (std::find(names.begin(), names.end(), argv[1]) != names.end()) return true;
+    std::cerr << "unknown command " << host::quoted(argv[1])
+              << " (commands: " << fmt::format("{}", fmt::join(names, ", "))
+              << ")\nRun with --help for more information.\n";
+    return false;
+}
+
 }  // namespace
 
-std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
+std::variant<CommandLine, ParseEnd> parseCommandLine(int argc, char** argv) {
     CommandLine line;
     const std::filesystem::path defaultModule = programDirectory() / kDefaultModuleName;
+    line.play.module = line.checks.module = line.console.module = defaultModule;
 
     CLI::App app{"Loads a plugin module into a simulated game and drives it."};
     app.require_subcommand(1);
     // On Windows CLI11 would take "/path" arguments for "/option"s; paths win.
     app.allow_windows_style_options(false);
-
-    CLI::App* playCommand = app.add_subcommand("play", "play a scenario against the module");
-    PlayOptions& play = line.play;
-    play.module = defaultModule;
-    addPlayOptions(*playCommand, play.module, play.echo, play.trace);
-    playCommand->add_option("SCENARIO", play.scenario, "scenario file, or - for standard input")
-        ->required();
-
-    CLI::App* validateCommand =
-        app.add_subcommand("validate", "run the validator's checks on a module, one line each");
-    validate::Options& checks = line.checks;
-    checks.module = defaultModule;
-    validateCommand->add_option("--module", checks.module, "the plugin module to check")
-        ->capture_default_str();
-    validateCommand->add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
-        ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
-        ->capture_default_str();
-    validateCommand->add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
-        ->check(decimalFrom(0, std::numeric_limits<unsigned>::max()))
-        ->capture_default_str();
-    validateCommand->add_flag("--in-process", line.mode.inProcess,
-                              "run every check in this process, for a debugger; a check that "
-                              "never returns then hangs the validator, as no time limit applies");
-    validateCommand->add_flag("--only-failed", line.mode.onlyFailed,
-                              "print only the failed checks");
     bool list = false;
-    validateCommand->add_flag("--list", list,
-                              "print each check's name and what it proves, and stop");
-    validateCommand
-        ->add_option("--load-time-limit", checks.loadTimeLimitMs,
-                     "bound of 'load-time' in ms, looser under sanitizers or valgrind")
-        ->check(kPositiveFinite)
-        ->capture_default_str();
-    validateCommand
-        ->add_option("--check-timeout", checks.checkTimeoutSeconds,
-                     "seconds a check's process may run before it is killed")
-        ->check(kPositiveFinite)
-        ->capture_default_str();
-    validateCommand
-        ->add_option("--check-memory", checks.checkMemoryMib,
-                     "MiB a check's processes may use together before they are killed")
-        ->check(wholeNumberFrom(16, std::numeric_limits<int>::max()))
-        ->capture_default_str();
-    validate::RunMode& mode = line.mode;
-    validateCommand
-        ->add_option("--check", mode.selection.only,
-                     "run only this check (again for more); the others are not listed")
-        ->check(kCheckName)
-        ->allow_extra_args(false)
-        ->take_all();
-    validateCommand
-        ->add_option("--skip", mode.selection.skipped,
-                     "leave this check out (again for more), listed as SKIP")
-        ->check(kCheckName)
-        ->allow_extra_args(false)
-        ->take_all();
-    validateCommand
-        ->add_option("--jobs", mode.jobs,
-                     "checks run at once (default: the machine's cores, at most the checks); "
-                     "1 runs them one after another")
-        ->check(wholeNumberFrom(1, 1024));
-    validateCommand->add_option("--junit", mode.junit, "also write a JUnit XML report to FILE");
-    validateCommand->add_flag("--json", mode.json,
-                              "print one JSON document on standard output instead of the lines");
-    validateCommand->add_option("--repro", mode.reproDir,
-                                "write DIR/CHECK.match, a shrunk scenario that shows the failure, "
-                                "for each check failing in play (DIR is made if missing)");
-    validateCommand->add_option(validate::kChildOption, line.childChannel)->group("");
+    addPlay(app, line.play);
+    const CLI::App& validateCommand = addValidate(app, line, list);
+    const CLI::App& consoleCommand = addConsole(app, line.console);
+    const CLI::App& operationsCommand = addOperations(app);
 
-    CLI::App* consoleCommand = app.add_subcommand(
-        "console", "type commands one at a time against the module, as in the game's console");
-    ConsoleOptions& console = line.console;
-    console.module = defaultModule;
-    addPlayOptions(*consoleCommand, console.module, console.echo, console.trace);
-
-    CLI::App* operationsCommand =
-        app.add_subcommand("operations", "list the host operations 'fail' accepts, one a line");
-
-    // CLI11 would call an unknown command word a missing subcommand.
-    if (argc > 1 && argv[1][0] != '-') {
-        std::vector<std::string> names;
-        for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
-            names.push_back(command->get_name());
-        if (std::find(names.begin(), names.end(), argv[1]) == names.end()) {
-            std::cerr << "unknown command " << host::quoted(argv[1])
-                      << " (commands: " << fmt::format("{}", fmt::join(names, ", "))
-                      << ")\nRun with --help for more information.\n";
-            return kUsageFailed;
-        }
-    }
+    if (!commandKnown(app, argc, argv)) return ParseEnd::usageFailed;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help is a ParseError too; any real usage error is the caller's.
-        return app.exit(e) == 0 ? 0 : kUsageFailed;
+        return app.exit(e) == 0 ? ParseEnd::help : ParseEnd::usageFailed;
     }
 
-    if (validateCommand->parsed()) {
-        if (const int status = reportPlacesProblem(line.mode); status != 0) return status;
+    if (validateCommand.parsed()) {
+        if (!reportPlacesUsable(line.mode)) return ParseEnd::usageFailed;
         line.command = !line.childChannel.empty() ? Subcommand::ValidateChild
                        : list                     ? Subcommand::ListChecks
                                                   : Subcommand::Validate;
-    } else if (consoleCommand->parsed()) {
+    } else if (consoleCommand.parsed()) {
         line.command = Subcommand::Console;
-    } else if (operationsCommand->parsed()) {
+    } else if (operationsCommand.parsed()) {
         line.command = Subcommand::Operations;
     } else {
         line.command = Subcommand::Play;

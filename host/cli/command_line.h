@@ -30,8 +30,11 @@ struct CommandLine {
     ConsoleOptions console;
 };
 
-// What to run, or the exit status when there is nothing to run: --help (0)
-// or a usage error (exit_status::kUsageFailed), reported on the way.
-std::variant<CommandLine, int> parseCommandLine(int argc, char** argv);
+// Why there is nothing to run: --help was shown, or a usage error was
+// reported on standard error.
+enum class ParseEnd { help, usageFailed };
+
+// What to run, or why there is nothing to.
+std::variant<CommandLine, ParseEnd> parseCommandLine(int argc, char** argv);
 
 }  // namespace host::cli

@@ -25,20 +25,22 @@ int checkedOutput(int status, const host::StdoutBuffer& output) {
     if (output.error() == 0) return status;
     std::cerr << "zanquil-host: cannot write to standard output: " << std::strerror(output.error())
               << '\n';
-    return host::exit_status::kOutputFailed;
+    return exitStatus(OutputLost{});
 }
 
 int run(const CommandLine& line) {
     const host::StdoutBuffer output;
-    int status = 0;
+    // Listing the checks or the operations has nothing to fail but output.
+    int status = exitStatus(host::RunEnd{});
     switch (line.command) {
-        case Subcommand::Play: status = play(line.play); break;
+        case Subcommand::Play: status = exitStatus(play(line.play)); break;
         case Subcommand::Validate:
-            status = host::validate::validate(line.checks, line.mode, std::cout, std::cerr);
+            status =
+                exitStatus(host::validate::validate(line.checks, line.mode, std::cout, std::cerr));
             break;
         case Subcommand::ValidateChild: break;  // run by main, outside the buffer
         case Subcommand::ListChecks: host::validate::listChecks(std::cout); break;
-        case Subcommand::Console: status = host::runConsole(line.console); break;
+        case Subcommand::Console: status = exitStatus(host::runConsole(line.console)); break;
         case Subcommand::Operations:
             for (const char* operation : host::World::operations()) std::cout << operation << '\n';
             break;
@@ -50,13 +52,13 @@ int run(const CommandLine& line) {
 
 int main(int argc, char** argv) {
     const auto parsed = parseCommandLine(argc, argv);
-    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    if (const ParseEnd* end = std::get_if<ParseEnd>(&parsed)) return exitStatus(*end);
     const CommandLine& line = std::get<CommandLine>(parsed);
 #if !defined(_WIN32)
     // A closed pipe is a failed write to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     if (line.command == Subcommand::ValidateChild)
-        return host::validate::runCheckForParent(line.childChannel, std::cerr);
+        return exitStatus(host::validate::runCheckForParent(line.childChannel, std::cerr));
     return run(line);
 }

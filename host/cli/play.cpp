@@ -3,7 +3,6 @@
 #include <iostream>
 #include <string>
 
-#include "exit_status.h"
 #include "profile.h"
 #include "promise_lines.h"
 #include "scenario.h"
@@ -13,30 +12,26 @@
 
 namespace host::cli {
 
-using namespace host::exit_status;
-
-int play(const PlayOptions& options) {
+RunEnd play(const PlayOptions& options) {
     const host::StopSignals stops;
     host::Scenario scenario;
     try {
         scenario = host::readScenarioFile(options.scenario);
     } catch (const host::ScenarioError& e) {
         // What was cut short by a request to stop is no fault of the scenario.
-        if (const int signal = host::StopSignals::pending())
-            return host::StopSignals::exitStatus(signal);
+        if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
         std::cerr << e.what() << '\n';
-        return kScenarioFailed;
+        return {RunEnd::Kind::scenarioFailed};
     }
-    if (const int signal = host::StopSignals::pending())
-        return host::StopSignals::exitStatus(signal);
+    if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
 
     host::World world{host::zanquil::kMarker};
     world.setSink(host::linesTo(std::cout));
     world.setTracing(options.trace);
     host::reportBrokenPromises(world);
     host::ScenarioRunner runner(world, options.module);
-    if (!runner.loadAtStart(std::cerr)) return kModuleFailed;
-    int status = 0;
+    if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
+    RunEnd end;
     try {
         for (const host::Command& command : scenario.commands) {
             runner.run(scenario, command, options.echo);
@@ -47,16 +42,17 @@ int play(const PlayOptions& options) {
     } catch (const host::LoadError& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
-        status = kModuleFailed;
+        end.kind = RunEnd::Kind::moduleFailed;
     } catch (const host::ScenarioError& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
-        status = kScenarioFailed;
+        end.kind = RunEnd::Kind::scenarioFailed;
     }
     runner.finish();
     host::reportWrappersAfterUnload(world);
+    // A failure is told before a request to stop that came after it.
     const int signal = host::StopSignals::pending();
-    return status == 0 && signal != 0 ? host::StopSignals::exitStatus(signal) : status;
+    return end.kind == RunEnd::Kind::finished && signal != 0 ? RunEnd::stoppedBy(signal) : end;
 }
 
 }  // namespace host::cli

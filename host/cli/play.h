@@ -1,11 +1,11 @@
 #pragma once
 
 #include "command_line.h"
+#include "run_end.h"
 
 namespace host::cli {
 
-// Plays the scenario file against the module, as `zanquil-host play`; the
-// exit status.
-int play(const PlayOptions& options);
+// Plays the scenario file against the module, as `zanquil-host play`.
+RunEnd play(const PlayOptions& options);
 
 }  // namespace host::cli

@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "console_session.h"
-#include "exit_status.h"
 #include "line_editor.h"
 #include "profile.h"
 #include "scenario_runner.h"
@@ -47,13 +46,13 @@ std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
 
 }  // namespace
 
-int runConsole(const ConsoleOptions& options) {
+RunEnd runConsole(const ConsoleOptions& options) {
     const StopSignals stops;
     World world{zanquil::kMarker};
     world.setSink(linesTo(std::cout));
     world.setTracing(options.trace);
     ScenarioRunner runner(world, options.module);
-    if (!runner.loadAtStart(std::cerr)) return exit_status::kModuleFailed;
+    if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     const bool terminal = isTerminal(0);
     ConsoleSession session(world, runner, options.echo, std::cerr);
     // At a terminal Ctrl-C drops the line being typed, and one pressed while
@@ -91,9 +90,10 @@ int runConsole(const ConsoleOptions& options) {
         }
     }
     runner.finish();
-    if (const int signal = StopSignals::pending()) return StopSignals::exitStatus(signal);
+    if (const int signal = StopSignals::pending()) return RunEnd::stoppedBy(signal);
     // A person at a terminal sees each failed line; a script has the status.
-    return unreadable || (failed && !terminal) ? exit_status::kScenarioFailed : 0;
+    return {unreadable || (failed && !terminal) ? RunEnd::Kind::scenarioFailed
+                                                : RunEnd::Kind::finished};
 }
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "run_end.h"
+
 namespace host {
 
 struct ConsoleOptions {
@@ -12,9 +14,10 @@ struct ConsoleOptions {
 
 // `zanquil-host console`: loads the module as `play` does, then runs the
 // lines of standard input one at a time until `quit` or the end of input,
-// and unloads. Returns the exit status: 1 when the module cannot be loaded;
-// 2 when the input cannot be read, or, from a pipe or file, when a line
-// failed; else 0.
-int runConsole(const ConsoleOptions& options);
+// and unloads. It ends moduleFailed when the module cannot be loaded;
+// scenarioFailed when the input cannot be read, or, from a pipe or file,
+// when a line failed; stopped by a signal other than a Ctrl-C at a
+// terminal; else finished.
+RunEnd runConsole(const ConsoleOptions& options);
 
 }  // namespace host

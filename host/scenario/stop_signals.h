@@ -30,8 +30,6 @@ public:
     // sees a signal that came just before it, which a read could miss. On
     // Windows, where no signal cuts a read short, it waits for nothing.
     static bool waitForInput(int fd);
-    // The exit status of a run stopped by `signal`, as a shell gives it.
-    static int exitStatus(int signal) { return 128 + signal; }
 
 private:
 #if defined(_WIN32)

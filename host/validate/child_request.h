@@ -27,4 +27,19 @@ std::string writeRequest(const ChildRequest& request);
 // Throws std::runtime_error on a text that writeRequest did not write.
 ChildRequest readRequest(std::string_view text);
 
+// How a check's child process ends: its result told, or no request to be had.
+enum class ChildEnd { passed, failed, noRequest };
+
+// The exit status a child ends with. Both ends of the channel are this
+// validator's, and the parent takes a told result only from a child whose
+// status agrees with it: the one place these statuses are spelled.
+constexpr int childExitStatus(ChildEnd end) {
+    switch (end) {
+        case ChildEnd::passed: return 0;
+        case ChildEnd::failed: return 1;
+        case ChildEnd::noRequest: break;
+    }
+    return 2;
+}
+
 }  // namespace host::validate

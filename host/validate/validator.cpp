@@ -10,7 +10,6 @@
 #include "check_channel.h"
 #include "child_process.h"
 #include "child_request.h"
-#include "exit_status.h"
 #include "json_report.h"
 #include "junit_report.h"
 #include "module_file_check.h"
@@ -41,7 +40,9 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
     } else if (!told) {
         run.outcome = Outcome::crashed;
         run.detail = "the check's process ended with " + child.ending + " before giving a result";
-    } else if (!child.exitedNormally || child.exitCode != (told->passed ? 0 : 1)) {
+    } else if (!child.exitedNormally ||
+               child.exitCode !=
+                   childExitStatus(told->passed ? ChildEnd::passed : ChildEnd::failed)) {
         run.outcome = Outcome::crashed;
         run.detail = fmt::format("the check's process ended with {} after giving its result: {}",
                                  child.ending, told->detail);
@@ -138,7 +139,7 @@ void writeRun(const CheckRun& run, std::ostream& out) {
     out << std::flush;
 }
 
-int runCheckForParent(const std::string& channelName, std::ostream& errors) {
+ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors) {
     std::optional<ChildRequest> request;
     std::optional<ChildChannel> channel;
     try {
@@ -147,21 +148,22 @@ int runCheckForParent(const std::string& channelName, std::ostream& errors) {
     } catch (const std::exception& e) {
         errors << "zanquil-host: " << e.what() << "; " << kChildOption
                << " is for the validator's own child processes\n";
-        return 2;
+        return ChildEnd::noRequest;
     }
     const Check* check = findCheck(request->check);
     const CheckResult result =
         check ? runCheckWithReproducer(*check, request->options, request->reproDir)
               : fail("no check named " + request->check);
     channel->write(resultLine(request->secret, result));
-    return result.passed ? 0 : 1;
+    return result.passed ? ChildEnd::passed : ChildEnd::failed;
 }
 
 void listChecks(std::ostream& out) {
     for (const Check& check : allChecks()) out << check.name << ": " << check.promise << '\n';
 }
 
-int validate(const Options& options, const RunMode& mode, std::ostream& out, std::ostream& errors) {
+Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
+                 std::ostream& errors) {
     const auto start = Clock::now();
     const std::vector<PlannedCheck> planned = plannedChecks(mode.selection);
     std::size_t toRun = 0;
@@ -176,7 +178,8 @@ int validate(const Options& options, const RunMode& mode, std::ostream& out, std
     } catch (const LoadError& e) {
         report.refused = "cannot load module " + oneLine(e.what());
         if (!mode.json) out << report.refused << std::endl;
-        return writeReports(report, out, errors) ? 1 : exit_status::kOutputFailed;
+        return writeReports(report, out, errors) ? Verdict::moduleRefused
+                                                 : Verdict::reportUnwritten;
     }
     int passed = 0;
     int failed = 0;
@@ -197,8 +200,8 @@ int validate(const Options& options, const RunMode& mode, std::ostream& out, std
         out << std::endl;
     }
     report.seconds = secondsSince(start);
-    if (!writeReports(report, out, errors)) return exit_status::kOutputFailed;
-    return failed == 0 ? 0 : 1;
+    if (!writeReports(report, out, errors)) return Verdict::reportUnwritten;
+    return failed == 0 ? Verdict::allPassed : Verdict::someFailed;
 }
 
 }  // namespace host::validate

@@ -7,6 +7,7 @@
 
 #include "check.h"
 #include "check_run.h"
+#include "child_request.h"
 #include "run_mode.h"
 
 namespace host::validate {
@@ -16,9 +17,15 @@ namespace host::validate {
 // ("PASS name: detail", "FAIL name: detail" with the end of what the
 // check's processes wrote below it, "SKIP name: skipped by --skip"), then
 // "N passed, M failed" (", K skipped" when any was); with mode.json one JSON
-// document instead. Returns the exit status: 0 when none failed, 1
-// otherwise, 3 when the JUnit report cannot be written (said on `errors`).
-int validate(const Options& options, const RunMode& mode, std::ostream& out, std::ostream& errors);
+// document instead.
+enum class Verdict {
+    allPassed,
+    someFailed,
+    moduleRefused,    // the module file was refused before any check ran
+    reportUnwritten,  // the JUnit report could not be written, said on `errors`
+};
+Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
+                 std::ostream& errors);
 
 // One check in a child process that program (zanquil-host) runs, within
 // the options' time and memory limits, its result taken only from the
@@ -37,9 +44,9 @@ CheckRun runCheckHere(const Check& check, const Options& options,
 void writeRun(const CheckRun& run, std::ostream& out);
 
 // The child's side: reads its request from the channel the parent named,
-// runs the check and tells the result over the channel. Returns the exit
-// status: 0 passed, 1 failed, 2 no request to be had.
-int runCheckForParent(const std::string& channel, std::ostream& errors);
+// runs the check and tells the result over the channel; noRequest, said on
+// `errors`, when there is no request to be had.
+ChildEnd runCheckForParent(const std::string& channel, std::ostream& errors);
 
 // "NAME: PROMISE" a line for every check, in the order they run.
 void listChecks(std::ostream& out);
