@@ -290,8 +290,7 @@ class SideBySide(unittest.TestCase):
     def test_lines_and_status_are_those_of_one_after_another(self):
         timing = re.compile(r" in [0-9.]+ ms ")
         for module, args in [(CONFIG["shipped"], ["--cycles", "10"]),
-                             (flawed(CONFIG["failing_flaw"]),
-                              ["--cycles", "5", "--check-timeout", "5"])]:
+                             (flawed(CONFIG["failing_flaw"]), ["--cycles", "5"])]:
             with self.subTest(module=os.path.basename(module)):
                 runs = [validate(module, *args, *jobs) for jobs in ([], ["--jobs", "1"],
                                                                     ["--jobs", "3"])]

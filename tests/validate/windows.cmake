@@ -21,13 +21,14 @@ set_tests_properties(windows.validate.hanging_module PROPERTIES
 
 # The shipped DLL through the command the docs give a person, typed from the
 # source folder: the launcher, the program and the module by relative paths.
-# Many Wine programs start beside it in the suite, so the load-time bound is
-# a loose one here.
+# Many Wine programs start beside it in the suite, and the Linux suites run
+# beside the Windows one, so the load-time and check-time bounds are loose
+# ones here: on a machine that busy fault-sweep alone has taken over a minute.
 file(RELATIVE_PATH wine_run_typed ${PROJECT_SOURCE_DIR} ${ZANQUIL_WINE_RUN})
 file(RELATIVE_PATH bin_typed ${PROJECT_SOURCE_DIR} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 zanquil_validate_run(windows.validate.as_the_docs_show
   COMMAND env ${wine_run_typed} ${bin_typed}/zanquil-host.exe validate
-          --module ${bin_typed}/ZanquilPlugin.dll --load-time-limit 10000
+          --module ${bin_typed}/ZanquilPlugin.dll --load-time-limit 10000 --check-timeout 600
   FAILING
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 # Not beside the hanging module's run, whose time limits its many check
@@ -36,7 +37,7 @@ set_tests_properties(windows.validate.as_the_docs_show windows.validate.hanging_
   RESOURCE_LOCK wine_validate)
 set_tests_properties(windows.validate.as_the_docs_show PROPERTIES
   LABELS windows
-  TIMEOUT 300)
+  TIMEOUT 900)
 
 # zanquil_wine_validate(<name> <module> <regex> <argument>...): validate
 # under Wine on the module, whose output must match the regex.
@@ -45,10 +46,11 @@ function(zanquil_wine_validate name module regex)
            COMMAND ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host> validate
                    ${ARGN} --module ${module})
   set_tests_properties(windows.validate.${name} PROPERTIES
-    LABELS windows TIMEOUT 300 PASS_REGULAR_EXPRESSION "${regex}")
+    LABELS windows TIMEOUT 900 PASS_REGULAR_EXPRESSION "${regex}")
 endfunction()
 
-set(limit --load-time-limit 10000)
+# Loose bounds for every run whose checks do not hang, for the same reason.
+set(limit --load-time-limit 10000 --check-timeout 600)
 set(none $<TARGET_FILE:flawed_none>)
 # The shipped module keeps every promise there too, cycles' heap included.
 zanquil_validate_run(windows.validate.shipped_module
@@ -88,7 +90,7 @@ add_test(NAME windows.validate.every_check_broken
          COMMAND ${CMAKE_COMMAND} -DCOVERED=${broken_checks}
                  -P ${CMAKE_CURRENT_LIST_DIR}/checks_covered.cmake
                  -- ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>)
-set_tests_properties(windows.validate.every_check_broken PROPERTIES LABELS windows TIMEOUT 300)
+set_tests_properties(windows.validate.every_check_broken PROPERTIES LABELS windows TIMEOUT 900)
 
 # Modules that work against the validator: none of it gets a pass it has
 # not earned, and nothing they write reaches the terminal raw.
@@ -106,7 +108,7 @@ zanquil_validate_run(windows.validate.allocate_forever
   PASSING singleton
   EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\n[0-9]+ passed")
 set_tests_properties(windows.validate.fake_verdict windows.validate.partial_line
-  windows.validate.allocate_forever PROPERTIES LABELS windows TIMEOUT 300)
+  windows.validate.allocate_forever PROPERTIES LABELS windows TIMEOUT 900)
 zanquil_wine_validate(noisy $<TARGET_FILE:flawed_noisy>
   "\nFAIL unload: 1 hooks left after onUnload[^\n]*\n  stdout: \\(10 earlier lines left out\\)\n  stdout: noise 11[^\n]*\n[^F]*  stdout: noise 30[^\n]*\n  stderr: \\\\x1b\\[31mred alert\\\\x1b\\[0m\\\\x07[^\n]*\nPASS cycles: "
   ${limit} --cycles 5)
@@ -117,7 +119,7 @@ zanquil_validate_run(windows.validate.crashing_module
   FAILING record cycles wrappers fault-sweep
   EXPECT "\nFAIL cycles: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL wrappers: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL fault-sweep: [^\n]*\n(  [^\n]*\n)*[0-9]+ passed")
 set_tests_properties(windows.validate.shipped_module windows.validate.crashing_module PROPERTIES
-  LABELS windows TIMEOUT 300)
+  LABELS windows TIMEOUT 900)
 
 # The checks chosen, the reports, the reproducers and checks side by side,
 # through zanquil-host.exe under Wine.
@@ -126,7 +128,8 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
   FLAWS swallow wrapper_leak hang_in_handler noisy_output
-  HANG_TIMEOUT 5
+  # The checks that do not hang must end within it, on a busy machine too.
+  HANG_TIMEOUT 10
   FAILING_FLAW swallow
   PLATFORM windows
   LABELS windows
