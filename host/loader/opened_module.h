@@ -18,7 +18,11 @@ namespace host {
 // caller, so that it can look between them (the validator's checks, the
 // tests that drive a module by hand). Closed when it goes.
 class OpenedModule {
-    // Runs a call into the module, turning what it throws into a host error.
+public:
+    // Runs a call into the module, turning what it throws into a host error
+    // named for the step. The module's exception must not outlive the
+    // module: where the C++ run-time is linked into it, freeing the
+    // exception after the module is closed runs code that is gone.
     template <typename Call>
     static auto step(const char* name, Call call) -> decltype(call()) {
         std::string what;
@@ -30,15 +34,12 @@ class OpenedModule {
         throw std::runtime_error(std::string(name) + " failed: " + what);
     }
 
-public:
     using Handle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
 
     explicit OpenedModule(const std::filesystem::path& module)
         : library_(module), record_(readRecord(library_)) {}
 
     // The module's own handle to the plugin object, as getPlugin gives it.
-    // What the module throws comes out as a host error naming the step: the
-    // module's exception must not outlive the module.
     Handle* getPlugin() const { return reinterpret_cast<Handle*>(getPluginAddress()); }
     std::uintptr_t getPluginAddress() const {
         return step("getPlugin", [this] { return record_.getPlugin(); });

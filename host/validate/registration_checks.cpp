@@ -99,9 +99,9 @@ CheckResult checkUnload(const Options& options) {
         ~HookSweeper() { world.clearHooks(); }
     } sweeper{world};
 
-    plugin.onLoad();
+    OpenedModule::step("onLoad", [&] { plugin.onLoad(); });
     const std::size_t hooked = world.hooks().size();
-    plugin.onUnload();
+    OpenedModule::step("onUnload", [&] { plugin.onUnload(); });
     const std::vector<HookInfo> left = world.hooks();
     std::vector<std::string> events = {World::kMatchStarted, World::kBallSpawned,
                                        World::kGoalScored};

@@ -114,6 +114,15 @@ zanquil_wine_validate(noisy $<TARGET_FILE:flawed_noisy>
   ${limit} --cycles 5)
 string(ASCII 27 escape)
 set_tests_properties(windows.validate.noisy PROPERTIES FAIL_REGULAR_EXPRESSION "${escape}")
+# An onLoad that throws no standard exception fails the checks that load the
+# module, in words: the exception is gone before the module is closed,
+# although the module's own C++ run-time made it.
+zanquil_validate_run(windows.validate.throw_on_load
+  COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_throw_on_load>
+  PASSING singleton
+  EXPECT "\nFAIL unload: stopped by an error: onLoad failed: an exception of no standard type\n"
+  REJECT "ended with")
+set_tests_properties(windows.validate.throw_on_load PROPERTIES LABELS windows TIMEOUT 900)
 zanquil_validate_run(windows.validate.crashing_module
   COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_crash>
   FAILING record cycles wrappers fault-sweep
