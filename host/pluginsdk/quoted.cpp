@@ -6,9 +6,6 @@
 
 namespace host {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the front of `s`, or 0.
 std::size_t utf8Length(std::string_view s) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(0);
@@ -32,6 +29,8 @@ std::size_t utf8Length(std::string_view s) {
         if ((byte(i) & 0xC0) != 0x80) return 0;
     return length;
 }
+
+namespace {
 
 // The shown bytes of the word (at most `most` of them), and whether it was cut.
 std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQuotedBytes,

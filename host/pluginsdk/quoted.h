@@ -11,6 +11,9 @@ namespace host {
 // The most bytes of an untrusted word a message writes back.
 inline constexpr std::size_t kQuotedBytes = 64;
 
+// The length of the well-formed UTF-8 sequence at the front of `s`, or 0.
+SDK_API std::size_t utf8Length(std::string_view s);
+
 // An untrusted word as a message may show it: control bytes, a backslash and
 // bytes that are not UTF-8 written as \xHH, and a long word cut, followed by
 // the number of bytes it had.
