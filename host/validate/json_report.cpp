@@ -21,6 +21,7 @@ json optionsOf(const RunReport& report) {
             {"seed", o.seed},
             {"load-time-limit", o.loadTimeLimitMs},
             {"check-timeout", o.checkTimeoutSeconds},
+            {"check-memory", o.checkMemoryMib},
             {"in-process", m.inProcess},
             {"only-failed", m.onlyFailed},
             {"check", m.selection.only},

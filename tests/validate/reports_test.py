@@ -109,6 +109,8 @@ class JunitReport(unittest.TestCase):
         xml = junitparser.JUnitXml.fromfile(report)
         suites = list(xml)
         self.assertEqual(len(suites), 1)
+        options = {p.name: p.value for p in suites[0].properties()}
+        self.assertEqual(options["check-memory"], "1024")
         return status, suites[0]
 
     def assert_report_matches_json(self, module, args, expected_outcomes):
@@ -193,6 +195,7 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual(document["platform"], CONFIG["platform"])
                 self.assertEqual(document["options"]["cycles"],
                                  5 if "--cycles" in args else 100)
+                self.assertEqual(document["options"]["check-memory"], 1024)
                 word = {"passed": "PASS", "skipped": "SKIP"}
                 lines = lines_of(out)
                 checks = document["checks"]
