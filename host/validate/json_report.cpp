@@ -35,11 +35,7 @@ json optionsOf(const RunReport& report) {
 
 void writeJson(std::ostream& out, const RunReport& report) {
     json checks = json::array();
-    int passed = 0, failed = 0, skipped = 0;
     for (const CheckRun& run : report.runs) {
-        passed += run.outcome == Outcome::passed;
-        failed += isFailure(run.outcome);
-        skipped += run.outcome == Outcome::skipped;
         checks.push_back({{"name", run.check->name},
                           {"promise", run.check->promise},
                           {"outcome", outcomeName(run.outcome)},
@@ -48,13 +44,14 @@ void writeJson(std::ostream& out, const RunReport& report) {
                           {"output", run.output},
                           {"errors", run.errors}});
     }
+    const Tally counted = tally(report.runs);
     json document = {{"module", report.options.module.string()},
                      {"platform", kPlatform},
                      {"options", optionsOf(report)},
                      {"checks", checks},
-                     {"passed", passed},
-                     {"failed", failed},
-                     {"skipped", skipped}};
+                     {"passed", counted.passed},
+                     {"failed", counted.failed},
+                     {"skipped", counted.skipped}};
     if (!report.refused.empty()) document["refused"] = report.refused;
     out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
 }

@@ -21,6 +21,23 @@ struct RunReport {
     std::string refused;  // "cannot load module ...": then nothing ran
 };
 
+// How many checks of a run passed, failed (in any way) and were skipped.
+struct Tally {
+    int passed = 0;
+    int failed = 0;
+    int skipped = 0;
+};
+
+inline Tally tally(const std::vector<CheckRun>& runs) {
+    Tally t;
+    for (const CheckRun& run : runs) {
+        t.passed += run.outcome == Outcome::passed;
+        t.failed += isFailure(run.outcome);
+        t.skipped += run.outcome == Outcome::skipped;
+    }
+    return t;
+}
+
 constexpr std::string_view kPlatform =
 #if defined(_WIN32)
     "windows";

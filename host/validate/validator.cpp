@@ -181,27 +181,22 @@ Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
         return writeReports(report, out, errors) ? Verdict::moduleRefused
                                                  : Verdict::reportUnwritten;
     }
-    int passed = 0;
-    int failed = 0;
-    int skipped = 0;
     runSideBySide<CheckRun>(
         planned.size(), jobs, [&](std::size_t i) { return runPlanned(planned[i], options, mode); },
         [&](std::size_t, CheckRun& run) {
-            ++(run.outcome == Outcome::passed    ? passed
-               : run.outcome == Outcome::skipped ? skipped
-                                                 : failed);
             const bool shown = isFailure(run.outcome) || !mode.onlyFailed;
             if (!mode.json && shown) writeRun(run, out);
             report.runs.push_back(std::move(run));
         });
+    const Tally counted = tally(report.runs);
     if (!mode.json) {
-        out << passed << " passed, " << failed << " failed";
-        if (skipped > 0) out << ", " << skipped << " skipped";
+        out << counted.passed << " passed, " << counted.failed << " failed";
+        if (counted.skipped > 0) out << ", " << counted.skipped << " skipped";
         out << std::endl;
     }
     report.seconds = secondsSince(start);
     if (!writeReports(report, out, errors)) return Verdict::reportUnwritten;
-    return failed == 0 ? Verdict::allPassed : Verdict::someFailed;
+    return counted.failed == 0 ? Verdict::allPassed : Verdict::someFailed;
 }
 
 }  // namespace host::validate
