@@ -290,17 +290,35 @@ class Reproducers(unittest.TestCase):
 
 
 class SideBySide(unittest.TestCase):
+    # What two runs of the same checks share by design: each line's outcome
+    # and check, and its words with every figure masked (timings, heap sizes
+    # and process ids differ between runs). The heap's figures in cycles are
+    # followed by notes that depend on them, so its line is kept to its part
+    # before them.
+    FIGURE = re.compile(r"[0-9]+(\.[0-9]+)?(e[+-]?[0-9]+)?")
+    MEASURED = ("PASS cycles: ", "FAIL cycles: ")
+
+    def same_by_design(self, out):
+        lines = []
+        for line in lines_of(out):
+            if line.startswith(self.MEASURED) and "; " in line:
+                line = line.split("; ", 1)[0]
+            lines.append(self.FIGURE.sub("N", line))
+        return lines
+
     def test_lines_and_status_are_those_of_one_after_another(self):
-        timing = re.compile(r" in [0-9.]+ ms ")
         for module, args in [(CONFIG["shipped"], ["--cycles", "10"]),
                              (flawed(CONFIG["failing_flaw"]), ["--cycles", "5"])]:
             with self.subTest(module=os.path.basename(module)):
                 runs = [validate(module, *args, *jobs) for jobs in ([], ["--jobs", "1"],
                                                                     ["--jobs", "3"])]
                 first = runs[0]
+                names = check_names()
+                self.assertEqual([l.split(":")[0].split(" ")[-1] for l in
+                                  lines_of(first[1]) if l[:5] in ("PASS ", "FAIL ")], names)
                 for status, out, _ in runs[1:]:
                     self.assertEqual(status, first[0])
-                    self.assertEqual(timing.sub(" ", out), timing.sub(" ", first[1]))
+                    self.assertEqual(self.same_by_design(out), self.same_by_design(first[1]))
 
 
 if __name__ == "__main__":
