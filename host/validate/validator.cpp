@@ -1,6 +1,8 @@
 #include "validator.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -17,12 +19,16 @@
 #include "reproducer.h"
 #include "run_report.h"
 #include "side_by_side.h"
+#include "starting_process.h"
 
 namespace host::validate {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kInACopyDetail =
+    "the check went on in a copy of its process that the module made";
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -73,11 +79,27 @@ CheckResult runCheckWithReproducer(const Check& check, const Options& options,
     return result;
 }
 
-CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode) {
+// In-process, a module that forked may have left its copy to carry on with
+// the run while it ends the first process as it likes: the copy says so
+// and ends that process, so that its status can be no pass.
+CheckRun runHere(const Check& check, const Options& options, const RunMode& mode,
+                 std::ostream& out) {
+    const StartingProcess starter;
+    CheckRun run = runCheckHere(check, options, mode.reproDir);
+    if (starter.isThis()) return run;
+    run.outcome = Outcome::crashed;
+    run.detail = std::string(kInACopyDetail) + "; the validator's own process is ended";
+    writeRun(run, mode.json ? std::cerr : out);
+    starter.endFromCopy();
+    std::_Exit(childExitStatus(ChildEnd::inACopy));
+}
+
+CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode,
+                    std::ostream& out) {
     const Check& check = *planned.check;
     if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
     try {
-        return mode.inProcess ? runCheckHere(check, options, mode.reproDir)
+        return mode.inProcess ? runHere(check, options, mode, out)
                               : runCheckInChild(check, options, selfPath(), mode.reproDir);
     } catch (const std::exception& e) {
         return {&check, Outcome::crashed, std::string("could not be run: ") + e.what(), 0, {}, {}};
@@ -140,6 +162,7 @@ void writeRun(const CheckRun& run, std::ostream& out) {
 }
 
 ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors) {
+    const StartingProcess starter;
     std::optional<ChildRequest> request;
     std::optional<ChildChannel> channel;
     try {
@@ -154,6 +177,8 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
     const CheckResult result =
         check ? runCheckWithReproducer(*check, request->options, request->reproDir)
               : fail("no check named " + request->check);
+    // The result is this process's to give, not a copy's the module made.
+    if (!starter.isThis()) return ChildEnd::inACopy;
     channel->write(resultLine(request->secret, result));
     return result.passed ? ChildEnd::passed : ChildEnd::failed;
 }
@@ -182,7 +207,7 @@ Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
                                                  : Verdict::reportUnwritten;
     }
     runSideBySide<CheckRun>(
-        planned.size(), jobs, [&](std::size_t i) { return runPlanned(planned[i], options, mode); },
+        planned.size(), jobs, [&](std::size_t i) { return runPlanned(planned[i], options, mode, out); },
         [&](std::size_t, CheckRun& run) {
             const bool shown = isFailure(run.outcome) || !mode.onlyFailed;
             if (!mode.json && shown) writeRun(run, out);

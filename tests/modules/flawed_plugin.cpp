@@ -121,6 +121,20 @@ void escape() {
 }
 #endif
 
+#if defined(ZQV_FLAW_FORK_CARRY_ON)
+// Forks, lets the copy carry on with whatever called onLoad, waits for it
+// and ends the first process with status 0, as if all had gone well. Once
+// a process: the copy loads it again without forking.
+void forkAndCarryOn() {
+    if (std::getenv("ZQV_FORKED")) return;
+    const pid_t copy = fork();
+    if (copy == 0) setenv("ZQV_FORKED", "1", 1);
+    if (copy <= 0) return;
+    waitpid(copy, nullptr, 0);
+    _exit(0);
+}
+#endif
+
 #if defined(ZQV_FLAW_ALLOCATE_FOREVER)
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
@@ -207,6 +221,9 @@ public:
 #endif
 #if defined(ZQV_FLAW_ALLOCATE_FOREVER)
         allocateForever();
+#endif
+#if defined(ZQV_FLAW_FORK_CARRY_ON)
+        forkAndCarryOn();
 #endif
 #if defined(ZQV_FLAW_LEAK_PER_LOAD)
         leakOnLoad();

@@ -4,6 +4,7 @@
 // session, one that allocates without end, one that writes escape
 // sequences. Each check runs in its child as validate runs it, and its
 // outcome is read as the type the validator decides.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,23 @@ TEST(HostileModule, ThatWritesAVerdictAndEndsItsProcessCrashesEveryCheck) {
         // What it wrote is kept, for the person to read, not for a result.
         EXPECT_NE(run.output.find("PASS all good"), std::string::npos) << run.output;
         EXPECT_NE(run.errors.find("PASS all good"), std::string::npos) << run.errors;
+    }
+}
+
+// Its copy carries on with the check and would give the result; the first
+// process ends with status 0.
+TEST(HostileModule, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt) {
+    const host::validate::Options options = optionsFor(FLAWED_FORK_CARRY_ON);
+    for (const host::validate::Check& check : host::validate::allChecks()) {
+        const std::string name(check.name);
+        const CheckRun run = runInChild(name, options);
+        if (std::ranges::find(kLoading, name) == kLoading.end()) {
+            EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
+            continue;
+        }
+        EXPECT_EQ(run.outcome, Outcome::crashed) << name << ": " << run.detail;
+        EXPECT_EQ(run.detail,
+                  "the check's process ended with exit status 0 before giving a result");
     }
 }
 

@@ -289,6 +289,27 @@ class Reproducers(unittest.TestCase):
         self.assertIn("is a file", err)
 
 
+class InProcess(unittest.TestCase):
+    def test_each_line_is_out_before_the_module_crashes_the_run(self):
+        status, out, _ = validate(flawed("crash"), "--in-process", "--cycles", "5")
+        self.assertNotIn(status, (0, 1), out)
+        names = check_names()
+        # cycles is the first check to score a goal, where it aborts.
+        before = names[:names.index("cycles")]
+        self.assertEqual([l.split(":")[0] for l in lines_of(out)], [f"PASS {n}" for n in before])
+
+    def test_a_copy_the_module_forked_ends_the_run_unpassed(self):
+        if "fork_carry_on" not in CONFIG["flawed"]:
+            self.skipTest("no fork on this platform")
+        status, out, _ = validate(flawed("fork_carry_on"), "--in-process", "--cycles", "5")
+        # The copy ended the validator's own process, which the module
+        # would have ended with status 0.
+        self.assertEqual(status, -9, out)
+        self.assertEqual(lines_of(out)[1:], [
+            "FAIL load-time: the check went on in a copy of its process that the module made; "
+            "the validator's own process is ended"])
+
+
 class SideBySide(unittest.TestCase):
     # What two runs of the same checks share by design: each line's outcome
     # and check, and its words with every figure masked (timings, heap sizes

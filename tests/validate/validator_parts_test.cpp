@@ -54,6 +54,11 @@ TEST(CheckChannel, TakesAResultOnlyWithItsSecret) {
     EXPECT_FALSE(findResult("", told));
     EXPECT_FALSE(findResult(secret, told.substr(0, told.size() - 1)));  // cut short
     EXPECT_FALSE(findResult(secret, "zanquil-validate-result: PASS all good\n"));
+    // What comes after the first result, a copy's of the process among
+    // others, counts for nothing.
+    const auto first = findResult(secret, told + resultLine(secret, host::validate::pass("ok")));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->passed);
 }
 
 struct ExcerptCase {
