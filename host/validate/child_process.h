@@ -31,6 +31,9 @@ struct ChildLimits {
 struct ChildResult {
     std::string output;  // its standard output
     std::string errors;  // its standard error
+    // The lines of each stream that went before what is kept.
+    std::size_t outputLinesCut = 0;
+    std::size_t errorsLinesCut = 0;
     std::string told;    // what came over the channel's result end
     bool exitedNormally = false;
     int exitCode = 0;

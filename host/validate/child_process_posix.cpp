@@ -245,12 +245,12 @@ void killEverythingBelow(pid_t self, pid_t child, bool& childReaped, int& childS
 }
 
 // Reads what is there; false once the pipe is closed.
-bool drain(int fd, std::string& into) {
+bool drain(int fd, std::string& into, std::size_t& linesCut) {
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
-            appendKeepingTail(into, buffer, static_cast<std::size_t>(got));
+            appendKeepingTail(into, linesCut, buffer, static_cast<std::size_t>(got));
         } else if (got == 0) {
             return false;
         } else if (errno != EINTR) {
@@ -349,6 +349,8 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     ChildResult out;
     Fd* streams[] = {&outRead, &errRead, &resultRead, &reportRead};
     std::string* into[] = {&out.output, &out.errors, &out.told};
+    std::size_t toldCut = 0, reportCut = 0;
+    std::size_t* cut[] = {&out.outputLinesCut, &out.errorsLinesCut, &toldCut};
     for (Fd* fd : streams) fcntl(fd->fd, F_SETFL, fcntl(fd->fd, F_GETFL) | O_NONBLOCK);
     std::string reportBytes;
     bool open[4] = {true, true, true, true};
@@ -359,8 +361,8 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
         const bool watching = limits.memoryBytes > 0 && !ending;
         ::poll(polled, 4, ending ? -1 : pollMilliseconds(deadline, watching));
         for (int i = 0; i < 3; ++i)
-            if (open[i]) open[i] = drain(streams[i]->fd, *into[i]);
-        open[3] = drain(reportRead.fd, reportBytes);
+            if (open[i]) open[i] = drain(streams[i]->fd, *into[i], *cut[i]);
+        open[3] = drain(reportRead.fd, reportBytes, reportCut);
         if (ending || !open[3]) continue;
         if (deadline && Clock::now() >= *deadline) {
             out.timedOut = true;
@@ -374,7 +376,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     }
     // Everything below the supervisor has ended: what they wrote is there.
     for (int i = 0; i < 3; ++i)
-        if (open[i]) drain(streams[i]->fd, *into[i]);
+        if (open[i]) drain(streams[i]->fd, *into[i], *cut[i]);
 
     Report report;
     if (reportBytes.size() != sizeof report)

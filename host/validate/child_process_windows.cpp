@@ -220,17 +220,18 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     ChildResult out;
     {
         // The pipes are read aside, so that the wait below can time out.
-        auto reader = [](HANDLE pipe, std::string& into) {
-            return std::jthread([pipe, &into] {
+        auto reader = [](HANDLE pipe, std::string& into, std::size_t& linesCut) {
+            return std::jthread([pipe, &into, &linesCut] {
                 char buffer[4096];
                 DWORD got = 0;
                 while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-                    appendKeepingTail(into, buffer, got);
+                    appendKeepingTail(into, linesCut, buffer, got);
             });
         };
-        const std::jthread outReader = reader(outRead.h, out.output);
-        const std::jthread errReader = reader(errRead.h, out.errors);
-        const std::jthread toldReader = reader(resultRead.h, out.told);
+        std::size_t toldCut = 0;
+        const std::jthread outReader = reader(outRead.h, out.output, out.outputLinesCut);
+        const std::jthread errReader = reader(errRead.h, out.errors, out.errorsLinesCut);
+        const std::jthread toldReader = reader(resultRead.h, out.told, toldCut);
         const JobEnd end{job.h};
         if (ResumeThread(thread.h) == static_cast<DWORD>(-1))
             throw systemError("cannot resume " + start.program.string());

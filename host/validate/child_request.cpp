@@ -23,6 +23,7 @@ void forEachField(Request& r, Visit visit) {
     visit("check-timeout", r.options.checkTimeoutSeconds);
     visit("check-memory", r.options.checkMemoryMib);
     visit("repro", r.reproDir);
+    visit("started-as", r.startedAs);
 }
 
 template <typename T>

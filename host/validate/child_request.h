@@ -16,6 +16,7 @@ struct ChildRequest {
     std::string check;
     Options options;
     std::filesystem::path reproDir;  // where a failure's reproducer goes, when not empty
+    std::string startedAs;           // the path zanquil-host was started by, for it
 
     bool operator==(const ChildRequest&) const = default;
 };

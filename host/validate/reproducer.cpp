@@ -1,9 +1,7 @@
 #include "reproducer.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
+#include "replacing_file.h"
+
 
 #include <fmt/format.h>
 
@@ -29,6 +27,26 @@ void commentLines(std::string& text, std::string_view label, std::string_view bo
         first = false;
         start = end + 1;
     }
+}
+
+// A word that the platform's shell (a POSIX shell; cmd on Windows) takes as
+// it stands, quoted where it holds anything but the plainest characters.
+std::string shellWord(std::string_view word) {
+    constexpr std::string_view kPlain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./:=+,@%"
+#if defined(_WIN32)
+        "\\"
+#endif
+        ;
+    if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos)
+        return std::string(word);
+#if defined(_WIN32)
+    return "\"" + std::string(word) + "\"";  // no Windows path holds a quote
+#else
+    std::string out = "'";
+    for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+#endif
 }
 
 std::string failCommand(const PlacedFault& fault) {
@@ -57,7 +75,7 @@ Reproduction shrink(Reproduction r) {
 
 std::string reproducerText(std::string_view check, const std::filesystem::path& module,
                            const std::filesystem::path& file, const Reproduction& r,
-                           std::size_t commandsBefore) {
+                           std::size_t commandsBefore, std::string_view program) {
     std::string text;
     commentLines(text, "check", fmt::format("{} failed on {}", check, module.string()));
     commentLines(text, "played", r.played);
@@ -68,7 +86,8 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
                              commandsBefore, r.commands.size()));
     commentLines(
         text, "play it",
-        fmt::format("zanquil-host play --trace --module {} {}", module.string(), file.string()));
+        fmt::format("{} play --trace --module {} {}", shellWord(program), shellWord(module.string()),
+                    shellWord(file.string())));
     // A fault of the load needs a load of its own after the one at the start.
     if (r.fault && r.fault->command < 0) text += "unload\n" + failCommand(*r.fault) + "\nload\n";
     for (std::size_t i = 0; i < r.commands.size(); ++i) {
@@ -82,16 +101,12 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
 }
 
 std::filesystem::path writeReproducer(const std::filesystem::path& dir, std::string_view check,
-                                      const std::filesystem::path& module, Reproduction r) {
+                                      const std::filesystem::path& module, Reproduction r,
+                                      std::string_view program) {
     const std::size_t before = r.commands.size();
     r = shrink(std::move(r));
     const std::filesystem::path file = dir / (std::string(check) + ".match");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << reproducerText(check, module, file, r, before);
-    out.close();
-    if (!out)
-        throw std::runtime_error(
-            fmt::format("cannot write {}: {}", file.string(), std::strerror(errno)));
+    writeReplacing(file, reproducerText(check, module, file, r, before, program));
     return file;
 }
 

@@ -58,20 +58,23 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
     }
 }
 
-void writeExcerpt(std::string_view stream, const std::string& text, std::ostream& out) {
-    for (const std::string& line : outputExcerpt(text))
+void writeExcerpt(std::string_view stream, const std::string& text, std::size_t linesCut,
+                  std::ostream& out) {
+    for (const std::string& line : outputExcerpt(text, 20, 2000, linesCut))
         out << "  " << stream << ": " << line << '\n';
 }
 
 // Runs the check in this process; a failure that shows in play leaves its
 // reproducer in reproDir, named at the end of the detail.
 CheckResult runCheckWithReproducer(const Check& check, const Options& options,
-                                   const std::filesystem::path& reproDir) {
+                                   const std::filesystem::path& reproDir,
+                                   const std::string& startedAs) {
     CheckResult result = runCheck(check, options);
     if (result.passed || !result.reproduction || reproDir.empty()) return result;
     try {
-        const auto file =
-            writeReproducer(reproDir, check.name, options.module, *result.reproduction);
+        const auto file = writeReproducer(reproDir, check.name, options.module,
+                                          *result.reproduction,
+                                          startedAs.empty() ? "zanquil-host" : startedAs);
         result.detail += "; reproducer: " + file.string();
     } catch (const std::exception& e) {
         result.detail += std::string("; no reproducer: ") + e.what();
@@ -85,7 +88,7 @@ CheckResult runCheckWithReproducer(const Check& check, const Options& options,
 CheckRun runHere(const Check& check, const Options& options, const RunMode& mode,
                  std::ostream& out) {
     const StartingProcess starter;
-    CheckRun run = runCheckHere(check, options, mode.reproDir);
+    CheckRun run = runCheckHere(check, options, mode.reproDir, mode.startedAs);
     if (starter.isThis()) return run;
     run.outcome = Outcome::crashed;
     run.detail = std::string(kInACopyDetail) + "; the validator's own process is ended";
@@ -100,7 +103,8 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
     if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
     try {
         return mode.inProcess ? runHere(check, options, mode, out)
-                              : runCheckInChild(check, options, selfPath(), mode.reproDir);
+                              : runCheckInChild(check, options, selfPath(), mode.reproDir,
+                                                mode.startedAs);
     } catch (const std::exception& e) {
         return {&check, Outcome::crashed, std::string("could not be run: ") + e.what(), 0, {}, {}};
     }
@@ -123,9 +127,9 @@ bool writeReports(const RunReport& report, std::ostream& out, std::ostream& erro
 
 CheckRun runCheckInChild(const Check& check, const Options& options,
                          const std::filesystem::path& program,
-                         const std::filesystem::path& reproDir) {
+                         const std::filesystem::path& reproDir, const std::string& startedAs) {
     const auto started = Clock::now();
-    const ChildRequest request{newSecret(), std::string(check.name), options, reproDir};
+    const ChildRequest request{newSecret(), std::string(check.name), options, reproDir, startedAs};
     const ChildResult child = runChild({program, {"validate"}, kChildOption, writeRequest(request)},
                                        {options.checkTimeoutSeconds, options.checkMemoryMib << 20});
     CheckRun run;
@@ -134,13 +138,15 @@ CheckRun runCheckInChild(const Check& check, const Options& options,
     run.seconds = secondsSince(started);
     run.output = child.output;
     run.errors = child.errors;
+    run.outputLinesCut = child.outputLinesCut;
+    run.errorsLinesCut = child.errorsLinesCut;
     return run;
 }
 
 CheckRun runCheckHere(const Check& check, const Options& options,
-                      const std::filesystem::path& reproDir) {
+                      const std::filesystem::path& reproDir, const std::string& startedAs) {
     const auto started = Clock::now();
-    const CheckResult result = runCheckWithReproducer(check, options, reproDir);
+    const CheckResult result = runCheckWithReproducer(check, options, reproDir, startedAs);
     CheckRun run;
     run.check = &check;
     run.outcome = result.passed ? Outcome::passed : Outcome::failed;
@@ -155,8 +161,8 @@ void writeRun(const CheckRun& run, std::ostream& out) {
                                                          : "FAIL";
     out << word << ' ' << run.check->name << ": " << oneLine(run.detail) << '\n';
     if (isFailure(run.outcome)) {
-        writeExcerpt("stdout", run.output, out);
-        writeExcerpt("stderr", run.errors, out);
+        writeExcerpt("stdout", run.output, run.outputLinesCut, out);
+        writeExcerpt("stderr", run.errors, run.errorsLinesCut, out);
     }
     out << std::flush;
 }
@@ -175,7 +181,8 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
     }
     const Check* check = findCheck(request->check);
     const CheckResult result =
-        check ? runCheckWithReproducer(*check, request->options, request->reproDir)
+        check ? runCheckWithReproducer(*check, request->options, request->reproDir,
+                                       request->startedAs)
               : fail("no check named " + request->check);
     // The result is this process's to give, not a copy's the module made.
     if (!starter.isThis()) return ChildEnd::inACopy;

@@ -164,7 +164,8 @@ class JunitReport(unittest.TestCase):
         self.assertIn("noisy output ends", case.system_out)
         # Control bytes are shown as their pictures, the rest kept or replaced.
         self.assertIn("\u2401\u2402", case.system_out)
-        self.assertIn("\t\n", case.system_out)
+        # A carriage return is written so that it reads back as itself.
+        self.assertIn("\t\n\u240b\u240c\r", case.system_out)
         self.assertIn(" !\"#", case.system_out)
         self.assertIn("\ufffd", case.system_out)
         _, document = outcomes_by_json(flawed("noisy_output"), "--check", "cvars")
@@ -275,6 +276,54 @@ class Reproducers(unittest.TestCase):
                         f.write("\n".join(commands[:i] + commands[i + 1:]) + "\n")
                     self.assertFalse(shows(self.play(flawed(flaw), fewer)),
                                      f"still shows without {line!r}:\n{text}")
+
+    def test_a_link_at_its_name_is_replaced_never_written_through(self):
+        folder = scratch("repro-links")
+        outside = scratch("repro-links-outside")
+        kept = os.path.join(outside, "kept.txt")
+        for target, exists in [(kept, True), (os.path.join(outside, "never-made"), False)]:
+            with self.subTest(exists=exists):
+                if exists:
+                    with open(kept, "w") as f:
+                        f.write("keep me\n")
+                file = os.path.join(folder, "fault-sweep.match")
+                if os.path.lexists(file):
+                    os.remove(file)
+                os.symlink(target, file)
+                status, out, _ = validate(flawed("swallow"), "--check", "fault-sweep",
+                                          "--repro", folder)
+                self.assertEqual(status, 1, out)
+                self.assertFalse(os.path.islink(file))
+                with open(file) as f:
+                    self.assertTrue(f.read().startswith("# check: fault-sweep failed on"))
+                self.assertEqual(os.listdir(folder), ["fault-sweep.match"])
+                self.assertEqual(os.path.exists(target), exists)
+                if exists:
+                    with open(kept) as f:
+                        self.assertEqual(f.read(), "keep me\n")
+
+    def test_its_play_line_runs_in_a_shell_as_it_stands(self):
+        if CONFIG["platform"] != "linux":
+            self.skipTest("the line is for the platform's own shell")
+        work = scratch("repro-shell")
+        module = os.path.join(work, "a module's dir", "flawed swallow.so")
+        os.makedirs(os.path.dirname(module))
+        shutil.copy(flawed("swallow"), module)
+        # Started by a path of its own, relative to where it runs, the
+        # module and the folder named relative to it too.
+        program = os.path.relpath(CONFIG["host"][0], work)
+        run = subprocess.run([program, "validate", "--check", "fault-sweep", "--module",
+                              os.path.relpath(module, work), "--repro", "repro $HOME"],
+                             cwd=work, capture_output=True, text=True, timeout=600)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        with open(os.path.join(work, "repro $HOME", "fault-sweep.match")) as f:
+            [line] = [l for l in f.read().splitlines() if l.startswith("# play it: ")]
+        self.assertTrue(line.startswith("# play it: " + program + " play "), line)
+        played = subprocess.run(["/bin/sh", "-c", line[len("# play it: "):]], cwd=work,
+                                capture_output=True, text=True, timeout=600)
+        self.assertEqual(played.returncode, 0, played.stderr)
+        shows = [c[2] for c in self.CASES if c[1] == "fault-sweep"][0]
+        self.assertTrue(shows(played.stdout), played.stdout)
 
     def test_passing_checks_write_none_and_a_file_is_no_folder(self):
         folder = scratch("repro-none")
