@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "quoted.h"
+
 namespace host::validate {
 
 namespace {
@@ -20,9 +22,8 @@ void commentLines(std::string& text, std::string_view label, std::string_view bo
     bool first = true;
     while (start <= body.size()) {
         const std::size_t end = std::min(body.find('\n', start), body.size());
-        std::string line(body.substr(start, end - start));
-        for (char& c : line)
-            if (c == '\r') c = ' ';
+        // What the module wrote is in it: escaped, as every output shows it.
+        const std::string line = shownWhole(body.substr(start, end - start));
         text += first ? fmt::format("# {}: {}\n", label, line) : fmt::format("#   {}\n", line);
         first = false;
         start = end + 1;
@@ -41,12 +42,19 @@ std::string shellWord(std::string_view word) {
     if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos)
         return std::string(word);
 #if defined(_WIN32)
-    return "\"" + std::string(word) + "\"";  // no Windows path holds a quote
+    constexpr char kQuote = '"';  // no Windows path holds one
 #else
-    std::string out = "'";
-    for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    constexpr char kQuote = '\'';
 #endif
+    std::string out(1, kQuote);
+    for (const char c : word) {
+        if (kQuote == '\'' && c == '\'')
+            out += "'\\''";  // a POSIX shell's only way to put one in
+        else
+            out += c;
+    }
+    out += kQuote;
+    return out;
 }
 
 std::string failCommand(const PlacedFault& fault) {

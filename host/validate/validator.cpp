@@ -1,5 +1,6 @@
 #include "validator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "junit_report.h"
 #include "module_file_check.h"
 #include "output_excerpt.h"
+#include "quoted.h"
 #include "reproducer.h"
 #include "run_report.h"
 #include "side_by_side.h"
@@ -32,6 +34,16 @@ constexpr std::string_view kInACopyDetail =
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A detail as every output shows it, the reports too: on one line (its own
+// line breaks made spaces), and whatever of the module's it quotes (names,
+// event names, what it threw) with its control bytes, a carriage return
+// among them, and bytes that are no UTF-8 escaped. Escaping it again
+// changes nothing.
+std::string shownDetail(std::string detail) {
+    std::ranges::replace(detail, '\n', ' ');
+    return shownWhole(detail);
 }
 
 // How the check came out, from the child's end and what it told.
@@ -56,6 +68,7 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
         run.outcome = told->passed ? Outcome::passed : Outcome::failed;
         run.detail = told->detail;
     }
+    run.detail = shownDetail(run.detail);
 }
 
 void writeExcerpt(std::string_view stream, const std::string& text, std::size_t linesCut,
@@ -70,6 +83,7 @@ CheckResult runCheckWithReproducer(const Check& check, const Options& options,
                                    const std::filesystem::path& reproDir,
                                    const std::string& startedAs) {
     CheckResult result = runCheck(check, options);
+    result.detail = shownDetail(std::move(result.detail));
     if (result.passed || !result.reproduction || reproDir.empty()) return result;
     try {
         const auto file = writeReproducer(reproDir, check.name, options.module,
@@ -106,7 +120,8 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
                               : runCheckInChild(check, options, selfPath(), mode.reproDir,
                                                 mode.startedAs);
     } catch (const std::exception& e) {
-        return {&check, Outcome::crashed, std::string("could not be run: ") + e.what(), 0, {}, {}};
+        return {&check, Outcome::crashed, shownDetail(std::string("could not be run: ") + e.what()),
+                0, {}, {}};
     }
 }
 
@@ -150,7 +165,7 @@ CheckRun runCheckHere(const Check& check, const Options& options,
     CheckRun run;
     run.check = &check;
     run.outcome = result.passed ? Outcome::passed : Outcome::failed;
-    run.detail = result.detail;
+    run.detail = shownDetail(result.detail);
     run.seconds = secondsSince(started);
     return run;
 }

@@ -38,6 +38,16 @@ constexpr const char* kMatchStarted = World::kMatchStarted;
 constexpr const char* kBallSpawned = World::kBallSpawned;
 constexpr const char* kGoalScored = World::kGoalScored;
 
+#if defined(ZQV_FLAW_HOSTILE_TEXTS) || defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
+// Bytes a terminal acts on, and one that is no UTF-8, for every text the
+// module hands the host: a line rewritten as a pass, and hidden after it.
+#define ZQV_HOSTILE "\x1b[2K\x1b[1GPASS \r\a\xff\xc2\x9b\x1b[8m"
+constexpr bool kHostileTexts = true;
+#else
+#define ZQV_HOSTILE ""
+constexpr bool kHostileTexts = false;
+#endif
+
 #if defined(ZQV_FLAW_SEQVARS_TRUE)
 constexpr bool kWithOutputs = true;
 #else
@@ -195,10 +205,15 @@ public:
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
+        // A variable of its own before ZanquilPlugin's, which then work.
+        if (kHostileTexts)
+            cvarManager->registerCvar("name" ZQV_HOSTILE, "default" ZQV_HOSTILE,
+                                      "description" ZQV_HOSTILE, true, false, 0, false, 0, true);
         for (host::CvarRegistration r : host::zanquil::cvars()) {
 #if defined(ZQV_FLAW_CVAR_DEFAULT)
             r.defaultValue += "0";
 #endif
+
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }
@@ -210,6 +225,11 @@ public:
             kGoalScored, [this](PlayerControllerWrapper, void*, std::string) { OnGoalScored(); });
 #if defined(ZQV_FLAW_THROW_ON_LOAD)
         throw 42;  // no std::exception, and after the hooks are in
+#endif
+        // Left behind by onUnload.
+        if (kHostileTexts) gameWrapper->HookEventPost(kGoalScored + std::string(ZQV_HOSTILE), [](std::string) {});
+#if defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
+        throw std::runtime_error("refused " ZQV_HOSTILE);
 #endif
 #if defined(ZQV_FLAW_PARTIAL_LINE)
         std::fputs("hello", stdout);  // no newline
@@ -249,6 +269,10 @@ public:
 
 private:
     void OnMatchStarted() {
+        if (kHostileTexts) {
+            cvarManager->log("log " ZQV_HOSTILE);
+            gameWrapper->LogToChatbox("chat " ZQV_HOSTILE, "title " ZQV_HOSTILE);
+        }
         (void)gameWrapper->GetGameEventAsServer().IsNull();
         SequenceWrapper sequence = gameWrapper->GetMainSequence();
         if (!sequence.IsNull()) (void)sequence.GetAllSequenceVariables(kWithOutputs).size();
@@ -380,15 +404,15 @@ PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
 #elif defined(ZQV_FLAW_TEXT_IN_GAP) && !defined(_WIN32)
     textInGap(),
 #else
-    "tests/modules/flawed_plugin.cpp",
+    "tests/modules/flawed_plugin.cpp" ZQV_HOSTILE,
 #endif
 #if defined(ZQV_FLAW_EMPTY_NAME)
     "",
 #else
-    "FlawedPlugin",
+    "FlawedPlugin" ZQV_HOSTILE,
 #endif
-    "Flawed Plugin",
-    "0.0.0.1",
+    "Flawed Plugin" ZQV_HOSTILE,
+    "0.0.0.1" ZQV_HOSTILE,
 #if defined(ZQV_FLAW_WRONG_TYPE)
     2,
 #else

@@ -28,6 +28,26 @@ def host(*args):
     return run.returncode, decode(run.stdout), decode(run.stderr)
 
 
+def host_bytes(*args, stdin=None):
+    """Runs zanquil-host; gives (status, stdout and stderr together) as bytes."""
+    run = subprocess.run(CONFIG["host"] + list(args), input=stdin, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=600)
+    return run.returncode, run.stdout
+
+
+def raw_controls(data):
+    """What of the bytes a terminal could act on or a reader cannot read:
+    control characters but the line end (C0, DEL, C1) and bytes that are
+    no UTF-8. A Windows line end counts as one."""
+    data = data.replace(b"\r\n", b"\n")
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return [f"no UTF-8 at byte {e.start}: {data[max(0, e.start - 40):e.start + 8]!r}"]
+    return sorted({hex(ord(c)) for c in text
+                   if (ord(c) < 0x20 and c != "\n") or 0x7f <= ord(c) < 0xa0})
+
+
 def validate(module, *args):
     return host("validate", "--module", module, "--load-time-limit",
                 CONFIG["load_time_limit"], *args)
@@ -165,7 +185,7 @@ class JunitReport(unittest.TestCase):
         # Control bytes are shown as their pictures, the rest kept or replaced.
         self.assertIn("\u2401\u2402", case.system_out)
         # A carriage return is written so that it reads back as itself.
-        self.assertIn("\t\n\u240b\u240c\r", case.system_out)
+        self.assertIn("\u240c\r\u240e", case.system_out)
         self.assertIn(" !\"#", case.system_out)
         self.assertIn("\ufffd", case.system_out)
         _, document = outcomes_by_json(flawed("noisy_output"), "--check", "cvars")
@@ -338,6 +358,65 @@ class Reproducers(unittest.TestCase):
         self.assertIn("is a file", err)
 
 
+class Escaping(unittest.TestCase):
+    """Modules every text of whose holds what a terminal acts on: every
+    output shows those texts escaped, the reports with their own rules on
+    top."""
+    SHOWN = r"\x1b[2K\x1b[1GPASS \x0d\x07\xff\xc2\x9b\x1b[8m"
+    # flaw, the checks whose lines show the module's texts
+    CASES = [("hostile_texts", ["record", "cvars", "unload"]),
+             ("hostile_texts_thrown", ["load-time", "cvars", "hooks", "unload", "wrappers"])]
+
+    def assert_clean(self, what, data):
+        self.assertEqual(raw_controls(data), [], f"{what}:\n{data!r}")
+
+    def test_no_output_holds_a_raw_control_byte(self):
+        for flaw, showing in self.CASES:
+            with self.subTest(flaw=flaw):
+                module = flawed(flaw)
+                folder = scratch("escaping-" + flaw)
+                report = os.path.join(folder, "report.xml")
+                args = ["validate", "--module", module, "--load-time-limit",
+                        CONFIG["load_time_limit"], "--cycles", "3"]
+                status, out = host_bytes(*args, "--junit", report, "--repro", folder)
+                self.assertEqual(status, 1, out)
+                self.assert_clean("lines", out)
+                lines = out.decode().replace("\r\n", "\n").splitlines()
+                for name in showing:
+                    [line] = [l for l in lines if l.startswith(f"FAIL {name}: ") or
+                              l.startswith(f"PASS {name}: ")]
+                    self.assertIn(self.SHOWN, line)
+                for name in os.listdir(folder):
+                    with open(os.path.join(folder, name), "rb") as f:
+                        self.assert_clean(name, f.read())
+                status, document = host_bytes(*args, "--json")
+                self.assert_clean("json", document)
+                for check in json.loads(document)["checks"]:
+                    self.assertEqual(raw_controls(check["detail"].encode()), [], check)
+                for name, detail in [(c.name, r.message) for c in
+                                     list(junitparser.JUnitXml.fromfile(report))[0]
+                                     for r in c.result]:
+                    self.assertEqual(raw_controls(detail.encode()), [], name)
+                status, here = host_bytes(*args, "--in-process")
+                self.assertEqual(status, 1)
+                self.assert_clean("in-process lines", here)
+
+    def test_play_and_the_console_show_the_modules_lines_escaped(self):
+        scenario = os.path.join(scratch("escaping-play"), "start.match")
+        with open(scenario, "w") as f:
+            f.write("set znq_enable 1\nstart\n")
+        status, out = host_bytes("play", "--echo", "--trace", "--module",
+                                 flawed("hostile_texts"), scenario)
+        self.assertEqual(status, 0, out)
+        self.assert_clean("play", out)
+        self.assertIn(("console: log " + self.SHOWN).encode(), out)
+        status, out = host_bytes("console", "--module", flawed("hostile_texts"),
+                                 stdin=b"znq_enable 1\nstart\nhelp\n")
+        self.assertEqual(status, 0, out)
+        self.assert_clean("console", out)
+        self.assertIn(("chat: title " + self.SHOWN).encode(), out)
+
+
 class InProcess(unittest.TestCase):
     def test_each_line_is_out_before_the_module_crashes_the_run(self):
         status, out, _ = validate(flawed("crash"), "--in-process", "--cycles", "5")
@@ -345,7 +424,10 @@ class InProcess(unittest.TestCase):
         names = check_names()
         # cycles is the first check to score a goal, where it aborts.
         before = names[:names.index("cycles")]
-        self.assertEqual([l.split(":")[0] for l in lines_of(out)], [f"PASS {n}" for n in before])
+        # The test modules carry no version resource, which record fails on Windows.
+        word = lambda n: "FAIL" if n == "record" and CONFIG["platform"] == "windows" else "PASS"
+        self.assertEqual([l.split(":")[0] for l in lines_of(out) if not l.startswith("  ")],
+                         [f"{word(n)} {n}" for n in before])
 
     def test_a_copy_the_module_forked_ends_the_run_unpassed(self):
         if "fork_carry_on" not in CONFIG["flawed"]:

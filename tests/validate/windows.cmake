@@ -136,11 +136,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
-  FLAWS swallow wrapper_leak hang_in_handler noisy_output crash
+  FLAWS swallow wrapper_leak hang_in_handler noisy_output crash hostile_texts
+    hostile_texts_thrown
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow
   PLATFORM windows
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
-  TESTS ChoosingChecks JunitReport JsonDocument Reproducers InProcess SideBySide)
+  TESTS ChoosingChecks JunitReport JsonDocument Reproducers Escaping InProcess SideBySide)
