@@ -39,6 +39,7 @@ struct ChildResult {
     int exitCode = 0;
     bool timedOut = false;    // killed for running past its time limit
     bool overMemory = false;  // killed for using more than its memory bound
+    bool lost = false;        // what watched it ended first, unable to tell how it ended
     std::string ending;       // "exit status 0", "signal 11 (Segmentation fault)", ...
 };
 

@@ -10,9 +10,6 @@
 
 namespace host::validate {
 
-namespace {
-
-// The children of every thread of the process.
 std::vector<pid_t> childrenOf(pid_t pid) {
     std::vector<pid_t> out;
     std::error_code error;
@@ -24,6 +21,8 @@ std::vector<pid_t> childrenOf(pid_t pid) {
     return out;
 }
 
+namespace {
+
 std::size_t residentBytes(pid_t pid) {
     std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
     std::size_t pages = 0, resident = 0;
@@ -33,15 +32,32 @@ std::size_t residentBytes(pid_t pid) {
 
 }  // namespace
 
-std::size_t residentBytesBelow(pid_t root) {
-    std::size_t total = 0;
+std::vector<pid_t> processesBelow(pid_t root) {
+    std::vector<pid_t> found;
     std::vector<pid_t> pending = childrenOf(root);
     while (!pending.empty()) {
         const pid_t pid = pending.back();
         pending.pop_back();
-        total += residentBytes(pid);
+        found.push_back(pid);
         for (pid_t child : childrenOf(pid)) pending.push_back(child);
     }
+    return found;
+}
+
+bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    // The state follows the name, which may hold anything but ends at the last ')'.
+    const std::size_t name = text.rfind(')');
+    if (name == std::string::npos || name + 2 >= text.size()) return false;
+    const char state = text[name + 2];
+    return state != 'Z' && state != 'X';
+}
+
+std::size_t residentBytesBelow(pid_t root) {
+    std::size_t total = 0;
+    for (pid_t pid : processesBelow(root)) total += residentBytes(pid);
     return total;
 }
 

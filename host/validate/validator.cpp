@@ -55,6 +55,10 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
     } else if (child.overMemory) {
         run.outcome = Outcome::failed;
         run.detail = fmt::format("used more than {} MiB", options.checkMemoryMib);
+    } else if (child.lost) {
+        run.outcome = Outcome::crashed;
+        run.detail =
+            "the check's supervisor ended before it could tell how the check's process ended";
     } else if (!told) {
         run.outcome = Outcome::crashed;
         run.detail = "the check's process ended with " + child.ending + " before giving a result";

@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -145,6 +146,54 @@ void forkAndCarryOn() {
 }
 #endif
 
+#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
+    defined(ZQV_FLAW_KILL_SUPERVISOR)
+// Adds the process's number as a line to the file ZQV_PID_FILE names.
+void notePid(pid_t pid) {
+    const char* file = std::getenv("ZQV_PID_FILE");
+    if (!file) return;
+    const int fd = ::open(file, O_WRONLY | O_APPEND);
+    const std::string line = std::to_string(pid) + "\n";
+    (void)!::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+// Starts a process that waits for ever, out of the check's session, and
+// notes it; returns once it has.
+[[maybe_unused]] void startLingerer() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    if (fork() == 0) {
+        setsid();
+        notePid(getpid());
+        (void)!::write(ready[1], "x", 1);
+        for (;;) pause();
+    }
+    ::close(ready[1]);
+    char byte;
+    (void)!::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+}
+
+// Works against the process above it, the check's supervisor: stops it,
+// takes its every descriptor away, or kills it, with a process of its own
+// left running for the last two, and then goes on as if nothing happened.
+void turnOnParent() {
+    const pid_t parent = getppid();
+    notePid(parent);
+#if defined(ZQV_FLAW_STOP_SUPERVISOR)
+    ::kill(parent, SIGSTOP);
+#elif defined(ZQV_FLAW_STARVE_SUPERVISOR)
+    startLingerer();
+    const rlimit none{0, 0};
+    prlimit(parent, RLIMIT_NOFILE, &none, nullptr);
+#else
+    startLingerer();
+    ::kill(parent, SIGKILL);
+#endif
+}
+#endif
+
 #if defined(ZQV_FLAW_ALLOCATE_FOREVER)
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
@@ -244,6 +293,10 @@ public:
 #endif
 #if defined(ZQV_FLAW_FORK_CARRY_ON)
         forkAndCarryOn();
+#endif
+#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
+    defined(ZQV_FLAW_KILL_SUPERVISOR)
+        turnOnParent();
 #endif
 #if defined(ZQV_FLAW_LEAK_PER_LOAD)
         leakOnLoad();

@@ -108,6 +108,42 @@ INSTANTIATE_TEST_SUITE_P(Validator, EscapingModule,
                                                   FLAWED_ESCAPE_DOUBLE_FORK}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct TurnedOn {
+    const char* name;
+    const char* module;
+    Outcome outcome;
+    const char* detail;  // how the detail of cvars starts
+};
+
+class SupervisorTurnedOn : public ::testing::TestWithParam<TurnedOn> {};
+
+// Its module stops, starves or kills the check's supervisor, leaving a
+// process of its own behind for the last two: the check ends in time, as
+// it would have otherwise or for the limit it broke, and nothing is left.
+TEST_P(SupervisorTurnedOn, EndsTheCheckInTimeAndLeavesNothing) {
+    const probe::PidFile pids;
+    const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
+    host::validate::Options options = optionsFor(GetParam().module);
+    options.checkTimeoutSeconds = 1;
+    const CheckRun run = runInChild("cvars", options);
+    EXPECT_EQ(run.outcome, GetParam().outcome) << run.detail;
+    EXPECT_TRUE(run.detail.starts_with(GetParam().detail)) << run.detail;
+    const std::vector<pid_t> noted = pids.pids();
+    EXPECT_FALSE(noted.empty());
+    for (pid_t pid : noted)
+        EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validator, SupervisorTurnedOn,
+    ::testing::Values(
+        TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::timedOut, "timed out after 1 s"},
+        TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
+                 "6 registrations "},
+        TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
+                 "the check's supervisor ended before it could tell"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
     host::validate::Options options = optionsFor(FLAWED_ALLOCATE_FOREVER);
     options.checkMemoryMib = 128;  // past what a check takes under sanitizers
