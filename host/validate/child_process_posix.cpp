@@ -551,7 +551,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
         }
         if (deadline && Clock::now() >= *deadline) {
             out.timedOut = true;
-        } else if (watching && residentBytesBelow(supervisor.pid()) > limits.memoryBytes) {
+        } else if (watching && memoryBytesBelow(supervisor.pid()) > limits.memoryBytes) {
             out.overMemory = true;
         }
         if (out.timedOut || out.overMemory) {

@@ -85,8 +85,27 @@ void makeKillingJob(Handle& job, std::size_t memoryBytes) {
         throw systemError("cannot set up a job object");
 }
 
+// What the process has mapped of sections that no file backs (the page
+// file's), committed: memory it holds that neither the job's count nor its
+// own private bytes include.
+std::size_t pageFileSections(HANDLE process) {
+    std::size_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    wchar_t name[MAX_PATH];
+    for (const char* at = nullptr;
+         VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_MAPPED &&
+            GetMappedFileNameW(process, region.BaseAddress, name, MAX_PATH) == 0)
+            total += region.RegionSize;
+        if (region.RegionSize == 0) break;
+    }
+    return total;
+}
+
 // What the job's processes have committed together, or at most, as
-// Windows counts it for the job or as each process reports its own.
+// Windows counts it for the job or as each process reports its own, with
+// the page-file-backed sections they map.
 std::size_t jobMemory(HANDLE job) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
     std::size_t peak = 0;
@@ -102,12 +121,13 @@ std::size_t jobMemory(HANDLE job) {
     if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
         for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
             Handle process;
-            process.h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+            process.h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
                                     static_cast<DWORD>(ids.list.ProcessIdList[i]));
             PROCESS_MEMORY_COUNTERS counters{};
             counters.cb = sizeof(counters);
             if (process.h && GetProcessMemoryInfo(process.h, &counters, sizeof(counters)))
                 total += counters.PagefileUsage;
+            if (process.h) total += pageFileSections(process.h);
         }
     }
     return std::max(peak, total);

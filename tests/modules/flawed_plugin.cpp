@@ -18,9 +18,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#if defined(_WIN32)
+#include <windows.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -194,6 +198,45 @@ void turnOnParent() {
 }
 #endif
 
+#if defined(ZQV_FLAW_MEMFD_HOLD) || defined(ZQV_FLAW_SHM_HOLD)
+// Writes 512 MiB into a file in memory that it never maps, a memfd or a
+// POSIX shared memory object, holds it open and then waits for ever.
+[[noreturn]] void holdInMemoryFile() {
+#if defined(ZQV_FLAW_MEMFD_HOLD)
+    const int fd = memfd_create("zqv-held", MFD_CLOEXEC);
+#else
+    const std::string name = "/zqv-held-" + std::to_string(getpid());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    shm_unlink(name.c_str());  // gone with the last process that holds it
+#endif
+    static char block[1 << 20];
+    std::memset(block, 1, sizeof block);
+    for (int i = 0; fd >= 0 && i < 512; ++i)
+        if (::write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block)) break;
+    for (;;) pause();
+}
+#endif
+
+#if defined(ZQV_FLAW_SECTION_HOLD)
+// Maps 512 MiB of shared memory backed by no file and touches it, then
+// waits for ever: on Windows a section of the page file, elsewhere a shared
+// anonymous mapping.
+[[noreturn]] void holdSharedSection() {
+    constexpr std::size_t kBytes = std::size_t{512} << 20;
+#if defined(_WIN32)
+    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        static_cast<DWORD>(kBytes), nullptr);
+    void* view = section ? MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, kBytes) : nullptr;
+#else
+    void* view = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (view == MAP_FAILED) view = nullptr;
+#endif
+    // A page at a time, so that a watch sees it grow.
+    for (std::size_t at = 0; view && at < kBytes; at += 4096) static_cast<char*>(view)[at] = 1;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+#endif
+
 #if defined(ZQV_FLAW_ALLOCATE_FOREVER)
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
@@ -290,6 +333,12 @@ public:
 #endif
 #if defined(ZQV_FLAW_ALLOCATE_FOREVER)
         allocateForever();
+#endif
+#if defined(ZQV_FLAW_MEMFD_HOLD) || defined(ZQV_FLAW_SHM_HOLD)
+        holdInMemoryFile();
+#endif
+#if defined(ZQV_FLAW_SECTION_HOLD)
+        holdSharedSection();
 #endif
 #if defined(ZQV_FLAW_FORK_CARRY_ON)
         forkAndCarryOn();

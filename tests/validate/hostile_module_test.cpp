@@ -144,8 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "the check's supervisor ended before it could tell"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
-    host::validate::Options options = optionsFor(FLAWED_ALLOCATE_FOREVER);
+struct Hog {
+    const char* name;
+    const char* module;
+};
+
+class MemoryHog : public ::testing::TestWithParam<Hog> {};
+
+// Memory taken on the heap, or held in a file in memory that no process
+// maps, counts against the bound alike.
+TEST_P(MemoryHog, FailsPastTheMemoryBound) {
+    host::validate::Options options = optionsFor(GetParam().module);
     options.checkMemoryMib = 128;  // past what a check takes under sanitizers
     for (const std::string& name : kLoading) {
         const CheckRun run = runInChild(name, options);
@@ -154,6 +163,13 @@ TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
     }
     EXPECT_EQ(runInChild("record", options).outcome, Outcome::passed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Validator, MemoryHog,
+                         ::testing::Values(Hog{"AllocatesWithoutEnd", FLAWED_ALLOCATE_FOREVER},
+                                           Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
+                                           Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
+                                           Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileModule, ThatCrashesOrHangsHasItsOutcome) {
     const CheckRun crashed = runInChild("wrappers", optionsFor(FLAWED_CRASH));
