@@ -13,11 +13,11 @@ constexpr std::string_view kTracePrefix = "trace: ";
 }  // namespace
 
 std::string consoleLine(std::string_view text) {
-    return fmt::format("console: {}", shownWhole(text));
+    return fmt::format("console: {}", text);
 }
 
 std::string chatLine(std::string_view title, std::string_view message) {
-    return fmt::format("chat: {}: {}", shownWhole(title), shownWhole(message));
+    return fmt::format("chat: {}: {}", title, message);
 }
 
 std::string endGameLine() {
@@ -41,7 +41,7 @@ std::string ballGravityLine(float scale) {
 }
 
 std::string hookExceptionLine(std::string_view event, std::string_view what) {
-    return fmt::format("host: exception in hook \"{}\": {}", shownWhole(event), shownWhole(what));
+    return fmt::format("host: exception in hook \"{}\": {}", event, what);
 }
 
 std::string unloadExceptionLine(std::string_view what) {
@@ -49,12 +49,11 @@ std::string unloadExceptionLine(std::string_view what) {
 }
 
 std::string stepExceptionLine(std::string_view step, std::string_view what) {
-    return fmt::format("host: exception in {}: {}", step, shownWhole(what));
+    return fmt::format("host: exception in {}: {}", step, what);
 }
 
 std::string wrappersAliveLine(std::string_view event, int count) {
-    return fmt::format("host: {} wrappers alive when hook \"{}\" returned", count,
-                       shownWhole(event));
+    return fmt::format("host: {} wrappers alive when hook \"{}\" returned", count, event);
 }
 
 std::string wrappersAfterUnloadLine(int count) {
@@ -65,7 +64,7 @@ std::string tableWithOutputsLine(std::string_view event) {
     return fmt::format(
         "host: variable table asked for with outputs, GetAllSequenceVariables(true), in hook "
         "\"{}\"",
-        shownWhole(event));
+        event);
 }
 
 std::string injectedFault(std::string_view operation) {

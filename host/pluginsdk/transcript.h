@@ -8,8 +8,6 @@
 // The lines of the world's transcript, one builder for each kind the host
 // writes and a reader for each kind a caller looks for. Tests state their
 // expected transcripts literally; everything else builds lines here.
-// Every text that comes from the module (its console and chat lines, event
-// names, what it threw) is escaped as shownWhole() escapes it.
 namespace host {
 
 // What the plugin did through a wrapper.

@@ -41,7 +41,8 @@ private:
     std::optional<LoadedPlugin> plugin_;
 };
 
-// A world's sink writing each line to `out` while it can be written.
+// A world's sink writing each line to `out` while it can be written, escaped
+// as shownWhole() escapes: the module's texts are in them.
 Output::Sink linesTo(std::ostream& out);
 
 }  // namespace host

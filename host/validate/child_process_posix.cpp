@@ -382,9 +382,13 @@ void endChecksWithThisProcess() {
 // for stopped or lost and killed from here.
 constexpr std::chrono::seconds kSupervisorGrace{2};
 
+// How long a process killed may take to go; one that takes longer (stuck
+// in the kernel) is left, not waited on for ever.
+constexpr std::chrono::seconds kDying{10};
+
 // Kills the processes below root until none of them runs.
 void killBelow(pid_t root) {
-    for (;;) {
+    for (const auto giveUp = Clock::now() + kDying; Clock::now() < giveUp;) {
         bool running = false;
         for (const pid_t pid : processesBelow(root)) {
             if (!isRunning(pid)) continue;
@@ -399,7 +403,7 @@ void killBelow(pid_t root) {
 // Kills and reaps every child of this process that is no supervisor of
 // ours, with what runs below it; the caller holds the lock.
 void endOrphans(const Supervisors& ours) {
-    for (;;) {
+    for (const auto giveUp = Clock::now() + kDying; Clock::now() < giveUp;) {
         bool any = false;
         for (const pid_t orphan : childrenOf(getpid())) {
             if (ours.has(orphan)) continue;
