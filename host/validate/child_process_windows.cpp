@@ -105,8 +105,22 @@ std::size_t pageFileSections(HANDLE process) {
 
 // What the job's processes have committed together, or at most, as
 // Windows counts it for the job or as each process reports its own, with
-// the page-file-backed sections they map.
-std::size_t jobMemory(HANDLE job) {
+// the page-file-backed sections they map. Walking a process's memory for
+// those costs the shared Wine server a call a region, so it is done every
+// so many looks, the last count standing between.
+class JobMemory {
+public:
+    std::size_t operator()(HANDLE job);
+
+private:
+    static constexpr int kLooksBetweenWalks = 20;
+    int looks_ = 0;
+    std::size_t sections_ = 0;
+};
+
+std::size_t JobMemory::operator()(HANDLE job) {
+    const bool walk = looks_++ % kLooksBetweenWalks == 0;
+    if (walk) sections_ = 0;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
     std::size_t peak = 0;
     if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof(info),
@@ -127,10 +141,10 @@ std::size_t jobMemory(HANDLE job) {
             counters.cb = sizeof(counters);
             if (process.h && GetProcessMemoryInfo(process.h, &counters, sizeof(counters)))
                 total += counters.PagefileUsage;
-            if (process.h) total += pageFileSections(process.h);
+            if (process.h && walk) sections_ += pageFileSections(process.h);
         }
     }
-    return std::max(peak, total);
+    return std::max(peak, total) + sections_;
 }
 
 constexpr DWORD kPipeBuffer = 1 << 16;
@@ -238,6 +252,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     }
 
     ChildResult out;
+    JobMemory jobMemory;
     {
         // The pipes are read aside, so that the wait below can time out.
         auto reader = [](HANDLE pipe, std::string& into, std::size_t& linesCut) {
