@@ -30,9 +30,15 @@ bool isTerminal(int fd) {
 
 CompletionWords completionWords(const World& world) {
     CompletionWords words;
-    for (const CvarRegistration& r : world.registrations())
+    for (const CvarRegistration& r : world.registrations()) {
         words.consoleVariables.push_back(r.name);
+        // A name registered again takes its latest bounds.
+        const CvarRegistration& latest = world.findCvar(r.name)->registration;
+        if (latest.hasMin && latest.hasMax && latest.min == 0 && latest.max == 1)
+            words.boolVariables.push_back(r.name);
+    }
     for (const char* operation : World::operations()) words.operations.emplace_back(operation);
+    for (int side : {0, 1}) words.scores[side] = std::to_string(world.gameState().score(side));
     return words;
 }
 

@@ -1,6 +1,7 @@
 #include "console_session.h"
 
 #include "console_forms.h"
+#include "number_text.h"
 #include "plugin_loader.h"
 #include "quoted.h"
 #include "transcript.h"
@@ -15,8 +16,8 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
     const std::vector<std::string> words = splitWords(line);
     if (words.empty()) return Step::Done;
     try {
-        if (words[0] == kQuitForm.word) {
-            if (words.size() > 1) throw usageError("wrong number of arguments", kQuitForm.usage);
+        if (const ConsoleForm* leave = leaveForm(words[0])) {
+            if (words.size() > 1) throw usageError("wrong number of arguments", leave->usage);
             echo(words);
             return Step::Quit;
         }
@@ -26,6 +27,7 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
             consoleVariable(words, number);
         } else if (const auto command = parseLine(line, number)) {
             runner_.run(scenario_, *command, echo_);
+            if (command->op == Command::Op::Set) sayIfHeld(command->variable, command->value);
         }
         return Step::Done;
     } catch (const LineError& e) {
@@ -71,11 +73,21 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
     set.variable = name;
     set.value = words[1];
     runner_.run(scenario_, set, echo_);
+    sayIfHeld(name, set.value);
 }
 
 void ConsoleSession::showVariable(const std::string& name) {
     const ConsoleVariable& variable = *world_.findCvar(name);
-    world_.emit(consoleVariableLine(name, variable.value, variable.registration.description));
+    world_.emit(consoleVariableLine(variable.registration, variable.value));
+}
+
+// A value the variable took without complaint but not as given.
+void ConsoleSession::sayIfHeld(const std::string& name, const std::string& given) {
+    const ConsoleVariable* variable = world_.findCvar(name);
+    const std::optional<float> number = wholeNumber(given);
+    if (!variable || !number) return;
+    const Held held = holdWithinBounds(variable->registration, *number);
+    if (held.at != HeldAt::None) world_.emit(heldValueLine(name, given, held));
 }
 
 void ConsoleSession::echo(const std::vector<std::string>& words) {

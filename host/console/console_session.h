@@ -26,6 +26,8 @@ private:
     void consoleVariable(const std::vector<std::string>& words, int number);
     // Its value and description, as the bare NAME form shows them.
     void showVariable(const std::string& name);
+    // "NAME GIVEN: held at the maximum, MAX" when a bound held the value set.
+    void sayIfHeld(const std::string& name, const std::string& given);
     void echo(const std::vector<std::string>& words);
 
     World& world_;

@@ -78,6 +78,29 @@ TEST(ConsoleAtATerminal, TabListsTheWordsThatFitAndTheArrowsRecallLines) {
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
 }
 
+// Tab offers the values a command or a bool variable takes: the scores as
+// they are, 0 or 1; a value beyond a bound is held, and the console says so.
+TEST(ConsoleAtATerminal, TabCompletesValues) {
+    SpawnedConsole session(SpawnedConsole::Through::Terminal, console());
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("znq_enable \t");
+    ASSERT_SHOWS(session, "\r\n0  1\r\n");
+    session.type("1\r");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("goal 1\r");
+    ASSERT_SHOWS(session, kPrompt);
+    // The only score that fits is the side's own: 0 for side 0, then 1 for
+    // side 1 (without it, "score 5" and "score 9" would be wrong lines).
+    session.type("score \t5\rstatus\r");
+    ASSERT_SHOWS(session, "status: score 0:5 playing");
+    session.type("score 9 \t\rstatus\r");
+    ASSERT_SHOWS(session, "status: score 9:5 playing");
+    session.type("znq_scoretowin 99\r");
+    ASSERT_SHOWS(session, "znq_scoretowin 99: held at the maximum, 50");
+    session.type("exit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
 // A list of words comes in columns that fit the terminal, filled down and
 // then across, instead of one line the terminal wraps inside words.
 TEST(ConsoleAtATerminal, TabListsTheWordsInColumnsThatFit) {
