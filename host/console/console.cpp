@@ -84,7 +84,9 @@ RunEnd runConsole(const ConsoleOptions& options) {
             if (!line) break;
             // A line whose reading a request to stop cut short is not run.
             if (stopping()) break;
-            const ConsoleSession::Step step = session.handle(*line, ++number);
+            ++number;
+            const ConsoleSession::Step step =
+                terminal ? session.handleTyped(*line, number) : session.handle(*line, number);
             if (step == ConsoleSession::Step::Quit || stopping()) break;
             failed = failed || step == ConsoleSession::Step::Failed;
         }

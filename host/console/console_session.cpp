@@ -1,5 +1,7 @@
 #include "console_session.h"
 
+#include <algorithm>
+
 #include "console_forms.h"
 #include "number_text.h"
 #include "plugin_loader.h"
@@ -37,6 +39,21 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
     } catch (const LoadError& e) {
         errors_ << e.what() << '\n';
     }
+    return Step::Failed;
+}
+
+ConsoleSession::Step ConsoleSession::handleTyped(const std::string& line, int number) {
+    const auto control = std::find_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f';
+    });
+    if (control == line.end()) return handle(line, number);
+    std::string message = "a control character (" + escaped(std::string_view(&*control, 1)) +
+                          ") was typed; the line was not run";
+#if defined(_WIN32)
+    // Ctrl-D out of habit: say how a Windows console ends the input.
+    if (*control == '\x04') message += "; Ctrl-Z then Enter ends the input";
+#endif
+    errors_ << scenario_.where(number, message) << '\n';
     return Step::Failed;
 }
 

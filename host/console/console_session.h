@@ -20,6 +20,10 @@ public:
     ConsoleSession(World& world, ScenarioRunner& runner, bool echo, std::ostream& errors);
 
     Step handle(const std::string& line, int number);
+    // A line typed at a terminal: as handle, but a line holding a control
+    // character (a key the terminal passed on, such as Ctrl-D on Windows or
+    // an arrow without line editing) is refused whole, never run.
+    Step handleTyped(const std::string& line, int number);
 
 private:
     void help(const std::vector<std::string>& words);

@@ -165,6 +165,48 @@ TEST(ConsoleThroughPipes, RunsEachLineAsItArrives) {
 
 namespace {
 
+struct ControlKey {
+    const char* name;
+    SpawnedConsole::Through through;
+    const char* keys;   // typed before Enter
+    const char* shown;  // the control character, as the message shows it
+};
+
+class ControlCharacterTyped : public ::testing::TestWithParam<ControlKey> {};
+
+}  // namespace
+
+// A control character the terminal passes on is never run as (part of) a
+// command: the line is refused whole, and the session goes on.
+TEST_P(ControlCharacterTyped, RefusesTheLine) {
+    const ControlKey& k = GetParam();
+    SpawnedConsole session(k.through, console());
+    ASSERT_SHOWS(session, kPrompt);
+    session.type(std::string(k.keys) + "\r");
+    ASSERT_SHOWS(session, std::string("console:1: a control character (") + k.shown +
+                              ") was typed; the line was not run");
+    session.type("status\r");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+    EXPECT_EQ(session.screen().find("console:2"), std::string::npos) << session.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ControlCharacterTyped,
+    ::testing::Values(
+        // libedit's quoted insert (Ctrl-V) puts the next key in the line as it is.
+        ControlKey{"QuotedInsert", SpawnedConsole::Through::Terminal, "goal 0\x16\x01", "\\x01"},
+        ControlKey{"QuotedEscape", SpawnedConsole::Through::Terminal, "\x16\x1b", "\\x1b"},
+        // Read plainly, an arrow key is its escape sequence in the line.
+        ControlKey{"ArrowReadPlainly", SpawnedConsole::Through::TerminalInput, "status\x1b[A",
+                   "\\x1b"},
+        ControlKey{"QuotedDeleteReadPlainly", SpawnedConsole::Through::TerminalInput,
+                   "goal 1\x16\x7f", "\\x7f"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
 constexpr const char* kUnhook = "trace: GameWrapper::UnhookEventPost";
 
 // How a console meets the terminal: through libedit, or plainly.
