@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // libedit's quoted insert (Ctrl-V) puts the next key in the line as it is.
         ControlKey{"QuotedInsert", SpawnedConsole::Through::Terminal, "goal 0\x16\x01", "\\x01"},
-        ControlKey{"QuotedEscape", SpawnedConsole::Through::Terminal, "\x16\x1b", "\\x1b"},
+        ControlKey{"QuotedCtrlD", SpawnedConsole::Through::Terminal, "status\x16\x04", "\\x04"},
         // Read plainly, an arrow key is its escape sequence in the line.
         ControlKey{"ArrowReadPlainly", SpawnedConsole::Through::TerminalInput, "status\x1b[A",
                    "\\x1b"},
