@@ -16,7 +16,9 @@ namespace host {
 
 namespace {
 
-constexpr DWORD kMaxLine = 4096;
+// Characters asked for at a time; a longer line comes in several reads.
+constexpr std::size_t kReadSize = 4096;
+constexpr std::size_t kLongestLine = 1 << 20;
 // The console's control handler runs on a thread of its own and may come a
 // little after the read it woke up.
 constexpr int kWaitForHandlerMs = 2000;
@@ -82,6 +84,15 @@ public:
         prompt();
         for (;;) {
             std::wstring got = read(typed);
+            // The rest of a line longer than a read.
+            while (!got.empty() && got.back() != L'\n' && got.find(L'\t') == std::wstring::npos &&
+                   !woken) {
+                if (got.size() > kLongestLine)
+                    throw ScenarioError("console: a line longer than 1 MiB was typed");
+                const std::wstring more = read({});
+                if (more.empty()) break;
+                got += more;
+            }
             if (woken.exchange(false) || got.empty()) {
                 if (const auto stop = interrupted()) {
                     if (!*stop) return std::nullopt;
@@ -109,15 +120,16 @@ private:
     // What the console's read gives after `typed`, which it keeps at the
     // start of the line: up to a Tab, or the whole line with its end.
     std::wstring read(const std::wstring& typed) {
-        std::wstring buffer(kMaxLine, L'\0');
-        std::copy(typed.begin(), typed.end(), buffer.begin());
+        std::wstring buffer = typed;
+        buffer.resize(typed.size() + kReadSize);
         CONSOLE_READCONSOLE_CONTROL control{};
         control.nLength = sizeof control;
         control.nInitialChars = static_cast<ULONG>(typed.size());
         control.dwCtrlWakeupMask = 1u << L'\t';
         DWORD count = 0;
         readingFrom = input_;
-        const BOOL ok = ReadConsoleW(input_, buffer.data(), kMaxLine - 1, &count, &control);
+        const BOOL ok = ReadConsoleW(input_, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                     &count, &control);
         readingFrom = nullptr;
         const DWORD error = GetLastError();
         if (!ok && error != ERROR_OPERATION_ABORTED && !StopSignals::pending() && !woken)
