@@ -18,23 +18,26 @@ endforeach()
 
 string(RANDOM LENGTH 8 tag)
 set(socket ${WORK}/tmux-${tag}.sock)
+set(run ${WORK}/console-${tag}.sh)
 set(tmux ${TMUX} -f /dev/null -S ${socket})
 set(pane console)
+
+# Ends the tmux server and removes its files, then fails with the screen.
+function(stop_and_fail message)
+  execute_process(COMMAND ${tmux} capture-pane -p -S - -t ${pane} OUTPUT_VARIABLE screen
+                  ERROR_QUIET)
+  execute_process(COMMAND ${tmux} kill-server ERROR_QUIET)
+  file(REMOVE ${socket} ${run})
+  message(FATAL_ERROR "${message}\n--- screen:\n${screen}")
+endfunction()
 
 function(tmux)
   execute_process(COMMAND ${tmux} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
                   ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tmux ${ARGN}: ${err}")
+    stop_and_fail("tmux ${ARGN}: ${err}")
   endif()
   set(tmux_out "${out}" PARENT_SCOPE)
-endfunction()
-
-function(stop_and_fail message)
-  execute_process(COMMAND ${tmux} capture-pane -p -S - -t ${pane} OUTPUT_VARIABLE screen)
-  execute_process(COMMAND ${tmux} kill-server)
-  file(REMOVE ${socket} ${run})
-  message(FATAL_ERROR "${message}\n--- screen:\n${screen}")
 endfunction()
 
 # Waits for TEXT to show past what the last wait found.
@@ -75,7 +78,6 @@ endfunction()
 # stays for the last reads. The shell outlives a Ctrl-C that the terminal
 # sends to its foreground (a trap, unlike an ignored signal, is not handed
 # on to the program).
-set(run ${WORK}/console-${tag}.sh)
 function(start name launcher)
   file(WRITE ${run} "trap : INT\n"
                     "'${WINE_RUN}' ${launcher} '${PROGRAM}' console --module '${MODULE}' --trace\n"
