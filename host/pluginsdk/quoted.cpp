@@ -44,7 +44,8 @@ std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQ
             take = utf8Length(word);
             // U+0080 to U+009F are control characters too: a terminal may
             // act on them as it does on ESC [.
-            const bool control = take == 2 && c == 0xC2 && static_cast<unsigned char>(word[1]) < 0xA0;
+            const bool control =
+                take == 2 && c == 0xC2 && static_cast<unsigned char>(word[1]) < 0xA0;
             if (take == 0) {
                 out += fmt::format("\\x{:02x}", c);
                 take = 1;

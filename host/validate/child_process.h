@@ -34,7 +34,7 @@ struct ChildResult {
     // The lines of each stream that went before what is kept.
     std::size_t outputLinesCut = 0;
     std::size_t errorsLinesCut = 0;
-    std::string told;    // what came over the channel's result end
+    std::string told;  // what came over the channel's result end
     bool exitedNormally = false;
     int exitCode = 0;
     bool timedOut = false;    // killed for running past its time limit

@@ -20,13 +20,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <array>
-#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -138,13 +138,34 @@ void childrenPath(pid_t pid, char (&path)[64]) {
     *p = '\0';
 }
 
+// Kills each process whose number the list holds (a /proc children file),
+// read from where it stands.
+void killListed(int list) {
+    char text[4096];
+    ssize_t got = 0;
+    long pid = 0;
+    bool inNumber = false;
+    while ((got = ::read(list, text, sizeof text)) > 0) {
+        for (ssize_t i = 0; i < got; ++i) {
+            if (text[i] >= '0' && text[i] <= '9') {
+                pid = pid * 10 + (text[i] - '0');
+                inNumber = true;
+            } else if (inNumber) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                pid = 0;
+                inNumber = false;
+            }
+        }
+    }
+    if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
 // Kills every process below this one until none is left, and reaps them;
 // the child's wait status, when it is among them, goes to childStatus.
 // `opened` is the list of this process's children, opened before the child
 // started so that a child that takes the supervisor's descriptors away
 // cannot keep it from reading the list; it is read again from its start.
-void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped,
-                         int& childStatus) {
+void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped, int& childStatus) {
     char path[64];
     childrenPath(self, path);
     for (;;) {
@@ -152,23 +173,7 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped,
                              ? opened
                              : ::open(path, O_RDONLY | O_CLOEXEC);
         if (list >= 0) {
-            char text[4096];
-            ssize_t got = 0;
-            long pid = 0;
-            bool inNumber = false;
-            while ((got = ::read(list, text, sizeof text)) > 0) {
-                for (ssize_t i = 0; i < got; ++i) {
-                    if (text[i] >= '0' && text[i] <= '9') {
-                        pid = pid * 10 + (text[i] - '0');
-                        inNumber = true;
-                    } else if (inNumber) {
-                        ::kill(static_cast<pid_t>(pid), SIGKILL);
-                        pid = 0;
-                        inNumber = false;
-                    }
-                }
-            }
-            if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
+            killListed(list);
             if (list != opened) ::close(list);
         }
         int status = 0;
@@ -326,23 +331,7 @@ void killChildrenOf(pid_t pid) {
     childrenPath(pid, path);
     const int list = ::open(path, O_RDONLY | O_CLOEXEC);
     if (list < 0) return;
-    char text[4096];
-    ssize_t got = 0;
-    long child = 0;
-    bool inNumber = false;
-    while ((got = ::read(list, text, sizeof text)) > 0) {
-        for (ssize_t i = 0; i < got; ++i) {
-            if (text[i] >= '0' && text[i] <= '9') {
-                child = child * 10 + (text[i] - '0');
-                inNumber = true;
-            } else if (inNumber) {
-                ::kill(static_cast<pid_t>(child), SIGKILL);
-                child = 0;
-                inNumber = false;
-            }
-        }
-    }
-    if (inNumber) ::kill(static_cast<pid_t>(child), SIGKILL);
+    killListed(list);
     ::close(list);
 }
 

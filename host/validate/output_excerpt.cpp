@@ -49,10 +49,11 @@ std::vector<std::string> outputExcerpt(std::string_view text, std::size_t maxLin
     std::ranges::reverse(kept);
     if (more || linesCutBefore > 0) {
         const std::size_t left =
-            linesCutBefore + (more ? static_cast<std::size_t>(std::count(
-                                         text.begin(), text.begin() + static_cast<long>(end), '\n')) +
-                                         1
-                                   : 0);
+            linesCutBefore +
+            (more ? static_cast<std::size_t>(
+                        std::count(text.begin(), text.begin() + static_cast<long>(end), '\n')) +
+                        1
+                  : 0);
         kept.insert(kept.begin(), fmt::format("({} earlier lines left out)", left));
     }
     return kept;

@@ -20,7 +20,6 @@ std::string escaped(std::string_view text);
 // many were left out before them, when any were, with the linesCutBefore
 // that went before text counted in.
 std::vector<std::string> outputExcerpt(std::string_view text, std::size_t maxLines = 20,
-                                       std::size_t maxBytes = 2000,
-                                       std::size_t linesCutBefore = 0);
+                                       std::size_t maxBytes = 2000, std::size_t linesCutBefore = 0);
 
 }  // namespace host::validate

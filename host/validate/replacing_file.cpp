@@ -49,7 +49,8 @@ int processId() {
 #endif
 
 std::runtime_error cannotWrite(const std::filesystem::path& file, int error) {
-    return std::runtime_error(fmt::format("cannot write {}: {}", file.string(), std::strerror(error)));
+    return std::runtime_error(
+        fmt::format("cannot write {}: {}", file.string(), std::strerror(error)));
 }
 
 bool writeAll(int fd, std::string_view text) {

@@ -2,7 +2,6 @@
 
 #include "replacing_file.h"
 
-
 #include <fmt/format.h>
 
 #include "quoted.h"
@@ -92,10 +91,9 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
     commentLines(text, "shrunk",
                  fmt::format("from {} commands to {}, the fewest that still show it",
                              commandsBefore, r.commands.size()));
-    commentLines(
-        text, "play it",
-        fmt::format("{} play --trace --module {} {}", shellWord(program), shellWord(module.string()),
-                    shellWord(file.string())));
+    commentLines(text, "play it",
+                 fmt::format("{} play --trace --module {} {}", shellWord(program),
+                             shellWord(module.string()), shellWord(file.string())));
     // A fault of the load needs a load of its own after the one at the start.
     if (r.fault && r.fault->command < 0) text += "unload\n" + failCommand(*r.fault) + "\nload\n";
     for (std::size_t i = 0; i < r.commands.size(); ++i) {

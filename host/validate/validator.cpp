@@ -90,9 +90,9 @@ CheckResult runCheckWithReproducer(const Check& check, const Options& options,
     result.detail = shownDetail(std::move(result.detail));
     if (result.passed || !result.reproduction || reproDir.empty()) return result;
     try {
-        const auto file = writeReproducer(reproDir, check.name, options.module,
-                                          *result.reproduction,
-                                          startedAs.empty() ? "zanquil-host" : startedAs);
+        const auto file =
+            writeReproducer(reproDir, check.name, options.module, *result.reproduction,
+                            startedAs.empty() ? "zanquil-host" : startedAs);
         result.detail += "; reproducer: " + file.string();
     } catch (const std::exception& e) {
         result.detail += std::string("; no reproducer: ") + e.what();
@@ -120,12 +120,16 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
     const Check& check = *planned.check;
     if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
     try {
-        return mode.inProcess ? runHere(check, options, mode, out)
-                              : runCheckInChild(check, options, selfPath(), mode.reproDir,
-                                                mode.startedAs);
+        return mode.inProcess
+                   ? runHere(check, options, mode, out)
+                   : runCheckInChild(check, options, selfPath(), mode.reproDir, mode.startedAs);
     } catch (const std::exception& e) {
-        return {&check, Outcome::crashed, shownDetail(std::string("could not be run: ") + e.what()),
-                0, {}, {}};
+        return {&check,
+                Outcome::crashed,
+                shownDetail(std::string("could not be run: ") + e.what()),
+                0,
+                {},
+                {}};
     }
 }
 
@@ -199,10 +203,9 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
         return ChildEnd::noRequest;
     }
     const Check* check = findCheck(request->check);
-    const CheckResult result =
-        check ? runCheckWithReproducer(*check, request->options, request->reproDir,
-                                       request->startedAs)
-              : fail("no check named " + request->check);
+    const CheckResult result = check ? runCheckWithReproducer(*check, request->options,
+                                                              request->reproDir, request->startedAs)
+                                     : fail("no check named " + request->check);
     // The result is this process's to give, not a copy's the module made.
     if (!starter.isThis()) return ChildEnd::inACopy;
     channel->write(resultLine(request->secret, result));
@@ -233,7 +236,8 @@ Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
                                                  : Verdict::reportUnwritten;
     }
     runSideBySide<CheckRun>(
-        planned.size(), jobs, [&](std::size_t i) { return runPlanned(planned[i], options, mode, out); },
+        planned.size(), jobs,
+        [&](std::size_t i) { return runPlanned(planned[i], options, mode, out); },
         [&](std::size_t, CheckRun& run) {
             const bool shown = isFailure(run.outcome) || !mode.onlyFailed;
             if (!mode.json && shown) writeRun(run, out);

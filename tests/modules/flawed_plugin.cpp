@@ -95,47 +95,6 @@ constexpr bool kWithOutputs = false;
 }
 #endif
 
-#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
-    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-// Once a process: leaves a process running that has left the check's
-// process group (setpgid) or session (setsid, and forked again after it),
-// and adds its pid as a line to the file ZQV_PID_FILE names before onLoad
-// goes on.
-void escape() {
-    if (std::getenv("ZQV_ESCAPED")) return;
-    setenv("ZQV_ESCAPED", "1", 1);
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    const pid_t first = fork();
-    if (first == 0) {
-        ::close(ready[0]);
-#if defined(ZQV_FLAW_ESCAPE_SETPGID)
-        setpgid(0, 0);
-#else
-        setsid();
-#endif
-#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-        if (fork() != 0) _exit(0);
-#endif
-        if (const char* file = std::getenv("ZQV_PID_FILE")) {
-            const int fd = ::open(file, O_WRONLY | O_APPEND);
-            const std::string line = std::to_string(getpid()) + "\n";
-            (void)!::write(fd, line.data(), line.size());
-            ::close(fd);
-        }
-        (void)!::write(ready[1], "x", 1);
-        for (;;) pause();
-    }
-    ::close(ready[1]);
-    char byte;
-    (void)!::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-    waitpid(first, nullptr, 0);
-#endif
-}
-#endif
-
 #if defined(ZQV_FLAW_FORK_CARRY_ON)
 // Forks, lets the copy carry on with whatever called onLoad, waits for it
 // and ends the first process with status 0, as if all had gone well. Once
@@ -150,10 +109,9 @@ void forkAndCarryOn() {
 }
 #endif
 
-#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
-    defined(ZQV_FLAW_KILL_SUPERVISOR)
+#if !defined(_WIN32)
 // Adds the process's number as a line to the file ZQV_PID_FILE names.
-void notePid(pid_t pid) {
+[[maybe_unused]] void notePid(pid_t pid) {
     const char* file = std::getenv("ZQV_PID_FILE");
     if (!file) return;
     const int fd = ::open(file, O_WRONLY | O_APPEND);
@@ -162,13 +120,20 @@ void notePid(pid_t pid) {
     ::close(fd);
 }
 
-// Starts a process that waits for ever, out of the check's session, and
-// notes it; returns once it has.
-[[maybe_unused]] void startLingerer() {
+// Starts a process that waits for ever out of the check's session (or
+// only its process group), forked once more after leaving it when asked,
+// and notes it; returns, with the process it forked first, once it has.
+[[maybe_unused]] pid_t startLingerer(bool groupOnly = false, bool forkAgain = false) {
     int ready[2];
-    if (pipe(ready) != 0) return;
-    if (fork() == 0) {
-        setsid();
+    if (pipe(ready) != 0) return -1;
+    const pid_t first = fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        if (groupOnly)
+            setpgid(0, 0);
+        else
+            setsid();
+        if (forkAgain && fork() != 0) _exit(0);
         notePid(getpid());
         (void)!::write(ready[1], "x", 1);
         for (;;) pause();
@@ -177,8 +142,30 @@ void notePid(pid_t pid) {
     char byte;
     (void)!::read(ready[0], &byte, 1);
     ::close(ready[0]);
+    return first;
 }
+#endif
 
+#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
+    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+// Once a process: leaves a process running that has left the check's
+// process group (setpgid) or session (setsid, and forked again after it),
+// and notes it before onLoad goes on.
+void escape() {
+    if (std::getenv("ZQV_ESCAPED")) return;
+    setenv("ZQV_ESCAPED", "1", 1);
+#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+    waitpid(startLingerer(false, true), nullptr, 0);
+#elif defined(ZQV_FLAW_ESCAPE_SETPGID)
+    startLingerer(true);
+#else
+    startLingerer();
+#endif
+}
+#endif
+
+#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
+    defined(ZQV_FLAW_KILL_SUPERVISOR)
 // Works against the process above it, the check's supervisor: stops it,
 // takes its every descriptor away, or kills it, with a process of its own
 // left running for the last two, and then goes on as if nothing happened.
@@ -319,7 +306,8 @@ public:
         throw 42;  // no std::exception, and after the hooks are in
 #endif
         // Left behind by onUnload.
-        if (kHostileTexts) gameWrapper->HookEventPost(kGoalScored + std::string(ZQV_HOSTILE), [](std::string) {});
+        if (kHostileTexts)
+            gameWrapper->HookEventPost(kGoalScored + std::string(ZQV_HOSTILE), [](std::string) {});
 #if defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
         throw std::runtime_error("refused " ZQV_HOSTILE);
 #endif

@@ -136,12 +136,12 @@ TEST_P(SupervisorTurnedOn, EndsTheCheckInTimeAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Validator, SupervisorTurnedOn,
-    ::testing::Values(
-        TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::timedOut, "timed out after 1 s"},
-        TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
-                 "6 registrations "},
-        TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
-                 "the check's supervisor ended before it could tell"}),
+    ::testing::Values(TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::timedOut,
+                               "timed out after 1 s"},
+                      TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
+                               "6 registrations "},
+                      TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
+                               "the check's supervisor ended before it could tell"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Hog {

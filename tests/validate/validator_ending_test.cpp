@@ -105,17 +105,16 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
         EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, EndedValidator,
-                         ::testing::Values(Ending{"Terminated", SIGTERM},
-                                           Ending{"Interrupted", SIGINT}, Ending{"HungUp", SIGHUP},
-                                           // killed outright: nothing of it runs on
-                                           Ending{"Killed", SIGKILL},
-                                           // a signal it may handle: it ends the checks'
-                                           // processes, which stop their supervisors
-                                           Ending{"TerminatedWithSupervisorsStopped", SIGTERM,
-                                                  FLAWED_STOP_SUPERVISOR},
-                                           Ending{"InterruptedWithSupervisorsStopped", SIGINT,
-                                                  FLAWED_STOP_SUPERVISOR}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Validator, EndedValidator,
+    ::testing::Values(Ending{"Terminated", SIGTERM}, Ending{"Interrupted", SIGINT},
+                      Ending{"HungUp", SIGHUP},
+                      // killed outright: nothing of it runs on
+                      Ending{"Killed", SIGKILL},
+                      // a signal it may handle: it ends the checks'
+                      // processes, which stop their supervisors
+                      Ending{"TerminatedWithSupervisorsStopped", SIGTERM, FLAWED_STOP_SUPERVISOR},
+                      Ending{"InterruptedWithSupervisorsStopped", SIGINT, FLAWED_STOP_SUPERVISOR}),
+    caseName);
 
 }  // namespace

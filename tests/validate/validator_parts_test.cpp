@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExcerptCase{"OneLongLine", "0123456789", 5, 4, {"...6789"}},
         // The first kept line began before the cut: one of those left out.
         ExcerptCase{"CutBefore", "ail\nend\n", 1, 100, {"(8 earlier lines left out)", "end"}, 7},
-        ExcerptCase{"CutBeforeAllShown", "end\n", 5, 100, {"(7 earlier lines left out)", "end"}, 7}),
+        ExcerptCase{
+            "CutBeforeAllShown", "end\n", 5, 100, {"(7 earlier lines left out)", "end"}, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stream past what is kept of it: the count is of every line it had.
