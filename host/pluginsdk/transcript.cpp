@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::string_view kTracePrefix = "trace: ";
 
+// ": 1 ServerWrapper from GameWrapper::GetGameEventAsServer, ...", or
+// nothing when the origins are not known.
+std::string whichWrappers(const std::vector<LiveWrappers>& which) {
+    std::string out;
+    for (const LiveWrappers& w : which)
+        out += fmt::format("{}{} {} from {}", out.empty() ? ": " : ", ", w.count, w.type, w.madeBy);
+    return out;
+}
+
 }  // namespace
 
 std::string consoleLine(std::string_view text) {
@@ -52,12 +61,20 @@ std::string stepExceptionLine(std::string_view step, std::string_view what) {
     return fmt::format("host: exception in {}: {}", step, what);
 }
 
-std::string wrappersAliveLine(std::string_view event, int count) {
-    return fmt::format("host: {} wrappers alive when hook \"{}\" returned", count, event);
+std::string wrappersAliveLine(std::string_view event, int count,
+                              const std::vector<LiveWrappers>& which) {
+    return fmt::format("host: {} wrappers alive when hook \"{}\" returned{}", count, event,
+                       whichWrappers(which));
 }
 
-std::string wrappersAfterUnloadLine(int count) {
-    return fmt::format("host: {} wrappers alive after unload", count);
+std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which) {
+    return fmt::format("host: {} wrappers alive after unload{}", count, whichWrappers(which));
+}
+
+std::string swallowedFaultLine(std::string_view event, std::string_view operation) {
+    return fmt::format(
+        "host: the {} was swallowed in hook \"{}\", but the contract lets it reach the host",
+        injectedFault(operation), event);
 }
 
 std::string tableWithOutputsLine(std::string_view event) {

@@ -21,7 +21,8 @@ namespace host::validate {
 enum class Verdict {
     allPassed,
     someFailed,
-    moduleRefused,    // the module file was refused before any check ran
+    moduleRefused,    // the module was refused: no check that needs it ran
+    nothingRan,       // the choice of checks left none to run
     reportUnwritten,  // the JUnit report could not be written, said on `errors`
 };
 Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,

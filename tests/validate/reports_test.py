@@ -236,15 +236,25 @@ class Reproducers(unittest.TestCase):
         # The faulted call is made, and its exception never reaches the host.
         ("swallow", "fault-sweep",
          lambda out: "trace: GameWrapper::GetGameEventAsServer" in out
-         and "host: exception in hook" not in out),
-        ("wrapper_leak", "wrappers", lambda out: "wrappers alive when hook" in out),
-        ("wrapper_leak", "cycles", lambda out: "wrappers alive when hook" in out),
+         and "host: exception in hook" not in out
+         and "GameWrapper::GetGameEventAsServer was swallowed" in out),
+        # The line names the wrappers' type and the call that made them.
+        ("wrapper_leak", "wrappers", lambda out: re.search(
+            r"wrappers alive when hook .* returned: [0-9]+ ServerWrapper from "
+            r"GameWrapper::GetGameEventAsServer$", out, re.M)),
+        ("wrapper_leak", "cycles", lambda out: re.search(
+            r"wrappers alive when hook .* returned: [0-9]+ ServerWrapper from "
+            r"GameWrapper::GetGameEventAsServer$", out, re.M)),
         ("seqvars_true", "wrappers", lambda out: "asked for with outputs" in out),
     ]
+    # play's status when a module broke a promise it shows
+    PROMISE_BROKEN = 4
 
-    def play(self, module, scenario):
+    # A reproducer is a regression test as it stands: the play fails exactly
+    # when it shows the failure.
+    def play(self, module, scenario, shows):
         status, out, err = host("play", "--trace", "--module", module, scenario)
-        self.assertEqual(status, 0, err)
+        self.assertEqual(status, self.PROMISE_BROKEN if shows(out) else 0, out + err)
         return out
 
     def test_each_kind_shows_its_failure_and_no_command_can_go(self):
@@ -264,8 +274,8 @@ class Reproducers(unittest.TestCase):
                 self.assertTrue(text.startswith(f"# check: {check} failed on"), text)
                 self.assertIn("# expected: ", text)
                 self.assertIn("# came: ", text)
-                self.assertTrue(shows(self.play(flawed(flaw), file)), text)
-                self.assertFalse(shows(self.play(CONFIG["shipped"], file)), text)
+                self.assertTrue(shows(self.play(flawed(flaw), file, shows)), text)
+                self.assertFalse(shows(self.play(CONFIG["shipped"], file, shows)), text)
                 commands = [l for l in text.splitlines() if not l.startswith("#")]
                 for i, line in enumerate(commands):
                     if line.startswith("fail "):
@@ -273,7 +283,7 @@ class Reproducers(unittest.TestCase):
                     fewer = os.path.join(folder, "fewer.match")
                     with open(fewer, "w") as f:
                         f.write("\n".join(commands[:i] + commands[i + 1:]) + "\n")
-                    self.assertFalse(shows(self.play(flawed(flaw), fewer)),
+                    self.assertFalse(shows(self.play(flawed(flaw), fewer, shows)),
                                      f"still shows without {line!r}:\n{text}")
 
     def test_passing_checks_write_none_and_a_file_is_no_folder(self):
