@@ -213,21 +213,66 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual([document["passed"], document["skipped"]], counts)
                 self.assertEqual(document["failed"], len(checks) - sum(counts))
 
-    def test_a_refused_module_is_one_document_too(self):
+    def test_a_refused_module_is_said_once_and_no_check_runs(self):
+        # Refused before it is opened (no file), and once opened (its record).
         missing = os.path.join(scratch("refused"), "no_module" + CONFIG["suffix"])
-        status, document = outcomes_by_json(missing)
+        for module, reason in [(missing, "no such module file"),
+                               (flawed("wrong_version"), "interface version 94, expected 95")]:
+            with self.subTest(module=os.path.basename(module)):
+                self.assert_refused(module, reason)
+
+    def assert_refused(self, module, reason):
+        refused = f"cannot load module {module}: {reason}"
+        names = check_names()
+        not_run = "not run: the module is refused"
+        status, out, _ = validate(module, "--skip", "cvars")
         self.assertEqual(status, 1)
-        self.assertIn("cannot load module", document["refused"])
-        self.assertEqual(document["checks"], [])
+        self.assertEqual(lines_of(out), [refused] + [
+            f"SKIP {n}: " + ("skipped by --skip" if n == "cvars" else not_run) for n in names
+        ] + [f"0 passed, 0 failed, {len(names)} skipped"])
+        status, document = outcomes_by_json(module, "--skip", "cvars")
+        self.assertEqual(status, 1)
+        self.assertEqual(document["refused"], refused)
+        self.assertEqual([(c["name"], c["outcome"], c["detail"]) for c in document["checks"]], [
+            (n, "skipped", "skipped by --skip") if n == "cvars" else (n, "not run", not_run)
+            for n in names])
+        self.assertEqual((document["passed"], document["failed"], document["skipped"]),
+                         (0, 0, len(names)))
         report = os.path.join(scratch("refused-junit"), "report.xml")
-        status, _, _ = validate(missing, "--junit", report)
+        status, _, _ = validate(module, "--junit", report)
         self.assertEqual(status, 1)
         [suite] = list(junitparser.JUnitXml.fromfile(report))
-        [case] = list(suite)
-        self.assertEqual((case.name, suite.errors), ("module", 1))
+        self.assertEqual((suite.tests, suite.errors, suite.failures, suite.skipped),
+                         (len(names) + 1, 1, 0, len(names)))
+        [case, *checks] = list(suite)
+        self.assertEqual(case.name, "module")
         [error] = case.result
         self.assertIsInstance(error, junitparser.Error)
-        self.assertEqual(error.message, document["refused"])
+        self.assertEqual(error.message, refused)
+        self.assertEqual([c.name for c in checks], names)
+        for check in checks:
+            [skipped] = check.result
+            self.assertIsInstance(skipped, junitparser.Skipped)
+            self.assertEqual(skipped.message, not_run)
+
+    def test_a_run_in_which_no_check_ran_fails(self):
+        names = check_names()
+        for args in [["--check", "cvars", "--skip", "cvars"],
+                     ["--check", "cvars,hooks", "--skip", "hooks,cvars"],
+                     ["--skip", ",".join(names)]]:
+            with self.subTest(args=args):
+                status, out, err = validate(CONFIG["shipped"], *args)
+                self.assertEqual(status, 5, out + err)
+                lines = lines_of(out)
+                self.assertTrue(all(l.startswith("SKIP ") for l in lines[:-2]), out)
+                self.assertEqual(lines[-2:], [f"0 passed, 0 failed, {len(lines) - 2} skipped",
+                                              "no check ran: --skip left out every check chosen"])
+                status, document = outcomes_by_json(CONFIG["shipped"], *args)
+                self.assertEqual(status, 5)
+                self.assertEqual({c["outcome"] for c in document["checks"]}, {"skipped"})
+        # One check left is a run.
+        status, out, _ = validate(CONFIG["shipped"], "--check", "cvars,hooks", "--skip", "hooks")
+        self.assertEqual(status, 0, out)
 
 
 class Reproducers(unittest.TestCase):

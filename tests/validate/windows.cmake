@@ -136,7 +136,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
-  FLAWS swallow wrapper_leak hang_in_handler noisy_output
+  FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow
