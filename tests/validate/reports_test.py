@@ -191,6 +191,7 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual(status, status_wanted)
                 line_status, out, _ = validate(module, *args)
                 self.assertEqual(line_status, status)
+                self.assertEqual(document["format"], 1)
                 self.assertEqual(document["module"], module)
                 self.assertEqual(document["platform"], CONFIG["platform"])
                 self.assertEqual(document["options"]["cycles"],

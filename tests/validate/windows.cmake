@@ -53,9 +53,12 @@ endfunction()
 set(limit --load-time-limit 10000 --check-timeout 600)
 set(none $<TARGET_FILE:flawed_none>)
 # The shipped module keeps every promise there too, cycles' heap included.
+# The cycles line says what the run-time keeps a load, that it is not
+# counted, and the growth that would fail.
 zanquil_validate_run(windows.validate.shipped_module
   COMMAND ${wine_host} ${limit} --module $<TARGET_FILE:ZanquilPlugin>
   FAILING
+  EXPECT "\nPASS cycles: [^\n]*; opening the module alone keeps [0-9]+ KiB a load, measured and not counted \\([0-9]+ KiB over the 75 cycles after cycle 25\\); grew [0-9]+ KiB, and would fail past [0-9]+ KiB \\(64 KiB beyond what is not counted\\)\n"
   REJECT "FAIL ")
 
 # Each promise broken by a module made to break it fails its check there.
