@@ -61,10 +61,12 @@ zanquil_validate_run(windows.validate.shipped_module
   EXPECT "\nPASS cycles: [^\n]*; opening the module alone keeps [0-9]+ KiB a load, measured and not counted \\([0-9]+ KiB over the 75 cycles after cycle 25\\); grew [0-9]+ KiB, and would fail past [0-9]+ KiB \\(64 KiB beyond what is not counted\\)\n"
   REJECT "FAIL ")
 
-# Each promise broken by a module made to break it fails its check there.
+# Each promise broken by a module made to break it fails its check there
+# (a record the host refuses is said once, below; one without a version
+# resource is the record's fault alone).
 set(broken_checks "")
 foreach(case IN ITEMS
-    "record|wrong_version|FAIL record: [^\n]*interface version 94, expected 95"
+    "record|none|FAIL record: [^\n]*; version resource: the module has none"
     "load_time|none|FAIL load-time: open, [^\n]* ms \\(limit 1e-06 ms\\)\n"
     "singleton|deleteme_keeps|FAIL singleton: deleteMe left the handle holding the object\n"
     "cvars|cvar_default|FAIL cvars: registration 1: "
@@ -87,6 +89,10 @@ foreach(case IN ITEMS
   string(REGEX MATCH "^FAIL ([^:]+):" failing "${regex}")
   list(APPEND broken_checks ${CMAKE_MATCH_1})
 endforeach()
+# A record the host refuses is said once, and no check runs.
+zanquil_wine_validate(refused_record $<TARGET_FILE:flawed_wrong_version>
+  "^cannot load module [^\n]*: interface version 94, expected 95\nSKIP record: not run: the module is refused\n(SKIP [^\n]*: not run: the module is refused\n)*0 passed, 0 failed, [0-9]+ skipped\n$"
+  ${limit})
 # A check added to the validator must join that list.
 list(JOIN broken_checks "," broken_checks)
 add_test(NAME windows.validate.every_check_broken
