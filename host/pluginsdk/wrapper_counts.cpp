@@ -4,37 +4,27 @@
 
 namespace host {
 
-void WrapperCounts::created(const void* self, const char* type) {
-    ++live_;
-    if (tracking_) origins_[self] = {type, calling_ ? calling_ : kMadeByHost, made_++};
+void WrapperCounts::track(const void* self, const char* type) {
+    origins_[self] = {type, calling_ ? calling_ : kMadeByHost, made_++};
 }
 
-void WrapperCounts::copied(const void* self, const void* from, const char* type) {
-    ++live_;
-    if (!tracking_) return;
+void WrapperCounts::trackCopy(const void* self, const void* from, const char* type) {
     const auto source = origins_.find(from);
     Origin origin = source != origins_.end() ? source->second : Origin{type, kMadeByHost, made_++};
     origin.held = false;
     origins_[self] = origin;
 }
 
-void WrapperCounts::destroyed(const void* self) {
-    --live_;
-    if (tracking_) origins_.erase(self);
+void WrapperCounts::untrack(const void* self) {
+    origins_.erase(self);
 }
 
-void WrapperCounts::typed(const void* self, const char* type) {
+void WrapperCounts::retype(const void* self, const char* type) {
     if (const auto it = origins_.find(self); it != origins_.end()) it->second.type = type;
 }
 
-void WrapperCounts::hold(const void* self) {
-    ++held_;
-    if (const auto it = origins_.find(self); it != origins_.end()) it->second.held = true;
-}
-
-void WrapperCounts::release(const void* self) {
-    --held_;
-    if (const auto it = origins_.find(self); it != origins_.end()) it->second.held = false;
+void WrapperCounts::markHeld(const void* self, bool held) {
+    if (const auto it = origins_.find(self); it != origins_.end()) it->second.held = held;
 }
 
 std::vector<LiveWrappers> WrapperCounts::liveByOrigin() const {

@@ -25,16 +25,35 @@ public:
     static constexpr const char* kMadeByHost = "the host";
 
     // The wrapper at `self` was made from an address, as the root `type`.
-    void created(const void* self, const char* type);
+    // Inline, for every wrapper a handler gets passes here; the origins
+    // only when they are tracked.
+    void created(const void* self, const char* type) {
+        ++live_;
+        if (tracking_) track(self, type);
+    }
     // ... or as a copy of the one at `from`, whose origin it takes.
-    void copied(const void* self, const void* from, const char* type);
-    void destroyed(const void* self);
+    void copied(const void* self, const void* from, const char* type) {
+        ++live_;
+        if (tracking_) trackCopy(self, from, type);
+    }
+    void destroyed(const void* self) {
+        --live_;
+        if (tracking_) untrack(self);
+    }
     // A derived wrapper's constructor names its type once its root is made.
-    void typed(const void* self, const char* type);
+    void typed(const void* self, const char* type) {
+        if (tracking_) retype(self, type);
+    }
     // Wrappers the host holds for itself are made and released like the
     // plugin's but are not live.
-    void hold(const void* self);
-    void release(const void* self);
+    void hold(const void* self) {
+        ++held_;
+        if (tracking_) markHeld(self, true);
+    }
+    void release(const void* self) {
+        --held_;
+        if (tracking_) markHeld(self, false);
+    }
     int live() const { return live_ - held_; }
 
     // Origins cost a lookup a wrapper, so only a caller that shows them
@@ -55,6 +74,12 @@ public:
     int tablesAsked(bool includeOutputs) const { return tables_[includeOutputs ? 1 : 0]; }
 
 private:
+    void track(const void* self, const char* type);
+    void trackCopy(const void* self, const void* from, const char* type);
+    void untrack(const void* self);
+    void retype(const void* self, const char* type);
+    void markHeld(const void* self, bool held);
+
     struct Origin {
         const char* type;
         const char* madeBy;
