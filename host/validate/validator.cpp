@@ -173,19 +173,17 @@ void listChecks(std::ostream& out) {
     for (const Check& check : allChecks()) out << check.name << ": " << check.promise << '\n';
 }
 
-Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
-                 std::ostream& errors) {
-    const auto start = Clock::now();
-    const std::vector<PlannedCheck> planned = plannedChecks(mode.selection);
-    std::size_t toRun = 0;
-    for (const PlannedCheck& p : planned) toRun += !p.skipped;
-    // One module loaded into one process at a time: in-process checks queue.
-    const unsigned jobs = mode.inProcess ? 1 : mode.jobs ? mode.jobs : defaultJobs(toRun);
-    RunReport report{options, mode, jobs, {}, 0, {}};
-    // A refused module would fail every check alike: one line says so, and
-    // each check is not run. A file is looked at here, where it is safe;
-    // opening it runs the module's code, so that is done in a process of
-    // its own beside the checks, whose results it overrules.
+namespace {
+
+// Runs the planned checks `jobs` at once into the report, printing each
+// line in turn. A refused module would fail every check alike: one line
+// says so, and each check is not run. A file is looked at here, where it is
+// safe; opening it runs the module's code, so that is done in a process of
+// its own beside the first checks, whose results it overrules.
+void runChecks(const std::vector<PlannedCheck>& planned, bool anyToRun, RunReport& report,
+               std::ostream& out) {
+    const Options& options = report.options;
+    const RunMode& mode = report.mode;
     const auto refuse = [&](const std::string& reason) {
         report.refused = "cannot load module " + oneLine(reason);
         if (!mode.json) out << report.refused << std::endl;
@@ -196,9 +194,9 @@ Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
         refuse(e.what());
     }
     std::atomic<bool> refused = !report.refused.empty();
-    const std::size_t probes = !refused && toRun > 0 ? 1 : 0;
+    const std::size_t probes = !refused && anyToRun ? 1 : 0;
     runSideBySide<CheckRun>(
-        probes + planned.size(), jobs,
+        probes + planned.size(), report.jobs,
         [&](std::size_t i) {
             if (i < probes) {
                 CheckRun run = runPlanned({&moduleAccepted(), false}, options, mode);
@@ -219,12 +217,28 @@ Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
             if (!mode.json && shown) writeRun(run, out);
             report.runs.push_back(std::move(run));
         });
+}
+
+void writeClosingLine(const Tally& counted, std::ostream& out) {
+    out << counted.passed << " passed, " << counted.failed << " failed";
+    if (counted.skipped > 0) out << ", " << counted.skipped << " skipped";
+    out << std::endl;
+}
+
+}  // namespace
+
+Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
+                 std::ostream& errors) {
+    const auto start = Clock::now();
+    const std::vector<PlannedCheck> planned = plannedChecks(mode.selection);
+    std::size_t toRun = 0;
+    for (const PlannedCheck& p : planned) toRun += !p.skipped;
+    // One module loaded into one process at a time: in-process checks queue.
+    const unsigned jobs = mode.inProcess ? 1 : mode.jobs ? mode.jobs : defaultJobs(toRun);
+    RunReport report{options, mode, jobs, {}, 0, {}};
+    runChecks(planned, toRun > 0, report, out);
     const Tally counted = tally(report.runs);
-    if (!mode.json) {
-        out << counted.passed << " passed, " << counted.failed << " failed";
-        if (counted.skipped > 0) out << ", " << counted.skipped << " skipped";
-        out << std::endl;
-    }
+    if (!mode.json) writeClosingLine(counted, out);
     // As test runners do when nothing was collected: a run that checked
     // nothing is no pass.
     const bool nothingRan = report.refused.empty() && counted.passed + counted.failed == 0;
