@@ -347,7 +347,10 @@ class Reproducers(unittest.TestCase):
 
 class SideBySide(unittest.TestCase):
     def test_lines_and_status_are_those_of_one_after_another(self):
-        timing = re.compile(r" in [0-9.]+ ms ")
+        # What is measured, not the same by design: load-time's timing and
+        # the heap's figures in cycles (under Wine a busy machine moves them
+        # by a KiB).
+        timing = re.compile(r" in [0-9.]+ ms |[0-9]+ KiB")
         for module, args in [(CONFIG["shipped"], ["--cycles", "10"]),
                              (flawed(CONFIG["failing_flaw"]), ["--cycles", "5"])]:
             with self.subTest(module=os.path.basename(module)):
