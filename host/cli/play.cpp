@@ -42,6 +42,7 @@ RunEnd play(const PlayOptions& options) {
     world.setTracing(options.trace);
     host::PromiseWatch promises(world, swallowAllowed);
     host::ScenarioRunner runner(world, options.module);
+    promises.watch(runner);
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     RunEnd end;
     try {

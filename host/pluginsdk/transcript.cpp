@@ -19,6 +19,11 @@ std::string whichWrappers(const std::vector<LiveWrappers>& which) {
     return out;
 }
 
+std::string swallowedIn(std::string_view where, std::string_view operation) {
+    return fmt::format("host: the {} was swallowed in {}, but the contract lets it reach the host",
+                       injectedFault(operation), where);
+}
+
 }  // namespace
 
 std::string consoleLine(std::string_view text) {
@@ -72,9 +77,11 @@ std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& 
 }
 
 std::string swallowedFaultLine(std::string_view event, std::string_view operation) {
-    return fmt::format(
-        "host: the {} was swallowed in hook \"{}\", but the contract lets it reach the host",
-        injectedFault(operation), event);
+    return swallowedIn(fmt::format("hook \"{}\"", event), operation);
+}
+
+std::string swallowedStepFaultLine(std::string_view step, std::string_view operation) {
+    return swallowedIn(step, operation);
 }
 
 std::string tableWithOutputsLine(std::string_view event) {

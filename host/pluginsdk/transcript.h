@@ -38,6 +38,8 @@ SDK_API std::string wrappersAliveLine(std::string_view event, int count,
 SDK_API std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which);
 SDK_API std::string tableWithOutputsLine(std::string_view event);
 SDK_API std::string swallowedFaultLine(std::string_view event, std::string_view operation);
+// The same in a step of the load or unload sequence: "onLoad", "onUnload".
+SDK_API std::string swallowedStepFaultLine(std::string_view step, std::string_view operation);
 
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.

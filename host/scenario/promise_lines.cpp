@@ -11,7 +11,8 @@ PromiseWatch::PromiseWatch(World& world, MaySwallow maySwallow)
     world_.wrapperCounts().trackOrigins(true);
     world_.setHookObserver([this](const HookRun& run) { hookRun(run); });
     world_.setCallObserver([this](const char* operation, bool faulted) {
-        if (faulted) faulted_.push_back(calls_.size());
+        if (faulted && !inHook_) stepFaults_.emplace_back(operation);
+        if (faulted && inHook_) faulted_.push_back(calls_.size());
         calls_.emplace_back(operation);
     });
 }
@@ -23,6 +24,7 @@ PromiseWatch::~PromiseWatch() {
 
 void PromiseWatch::hookRun(const HookRun& run) {
     const int tables = world_.variableTablesAsked(true);
+    inHook_ = !run.ended;
     if (!run.ended) {
         tablesBefore_ = tables;
         calls_.clear();
@@ -32,14 +34,25 @@ void PromiseWatch::hookRun(const HookRun& run) {
     if (tables != tablesBefore_) tell(tableWithOutputsLine(run.event));
     if (run.liveWrappers != 0)
         tell(wrappersAliveLine(run.event, run.liveWrappers, world_.wrapperCounts().liveByOrigin()));
-    // The fault that left the handler is the last one made; any before it
-    // was swallowed too.
-    const std::size_t swallowed = faulted_.size() - (run.threw && !faulted_.empty() ? 1 : 0);
-    for (std::size_t i = 0; i < swallowed; ++i) {
-        const std::size_t at = faulted_[i];
+    for (const std::size_t at : swallowed(faulted_, run.threw)) {
         if (!maySwallow_(run.event, std::span(calls_).first(at + 1), at))
             tell(swallowedFaultLine(run.event, calls_[at]));
     }
+}
+
+void PromiseWatch::watch(ScenarioRunner& runner) {
+    runner.setStepObserver(
+        [this](ScenarioRunner::Step s, bool ended, bool threw) { step(s, ended, threw); });
+}
+
+// onLoad and onUnload may swallow no fault: each must fail its step.
+void PromiseWatch::step(ScenarioRunner::Step step, bool ended, bool threw) {
+    if (ended) {
+        const char* name = step == ScenarioRunner::Step::load ? "onLoad" : "onUnload";
+        for (const std::string& operation : swallowed(stepFaults_, threw))
+            tell(swallowedStepFaultLine(name, operation));
+    }
+    stepFaults_.clear();
 }
 
 void PromiseWatch::afterUnload() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario_runner.h"
 #include "world.h"
 
 namespace host {
@@ -14,7 +15,8 @@ namespace host {
 // Watches a world for the promises a scenario can see a module break, and
 // has it write a host line for each: wrappers alive when a handler returns
 // or after the unload, a variable table asked for with outputs, and an
-// injected fault swallowed where it must reach the host. So a scenario
+// injected fault swallowed where it must reach the host: in a handler but
+// where the contract allows, in onLoad or in onUnload. So a scenario
 // played against a flawed module shows what the validator found, and the
 // play fails.
 class PromiseWatch {
@@ -29,6 +31,8 @@ public:
     PromiseWatch& operator=(const PromiseWatch&) = delete;
     ~PromiseWatch();
 
+    // Watches the runner's load and unload sequences too.
+    void watch(ScenarioRunner& runner);
     // The line for wrappers still alive once the module is unloaded.
     void afterUnload();
     // How many broken promises were told.
@@ -36,14 +40,23 @@ public:
 
 private:
     void hookRun(const HookRun& run);
+    void step(ScenarioRunner::Step step, bool ended, bool threw);
     void tell(const std::string& line);
+    // Of the faults made, those that did not leave: all but the last when
+    // an exception did.
+    template <typename T>
+    static std::span<const T> swallowed(const std::vector<T>& faults, bool threw) {
+        return std::span(faults).first(faults.size() - (threw && !faults.empty() ? 1 : 0));
+    }
 
     World& world_;
     MaySwallow maySwallow_;
     int broken_ = 0;
     int tablesBefore_ = 0;
-    std::vector<std::string> calls_;    // of the hook run under way
-    std::vector<std::size_t> faulted_;  // positions among them made to throw
+    bool inHook_ = false;
+    std::vector<std::string> calls_;       // of the hook run under way
+    std::vector<std::size_t> faulted_;     // positions among them made to throw
+    std::vector<std::string> stepFaults_;  // operations made to throw outside a hook
 };
 
 }  // namespace host

@@ -277,34 +277,37 @@ class JsonDocument(unittest.TestCase):
 
 
 class Reproducers(unittest.TestCase):
-    # flaw, check, whether a play's output shows the failure
+    # flaw, check, whether a play's output shows the failure, and the status
+    # of a play of the module that keeps the contract
     CASES = [
         # The faulted call is made, and its exception never reaches the host.
         ("swallow", "fault-sweep",
          lambda out: "trace: GameWrapper::GetGameEventAsServer" in out
          and "host: exception in hook" not in out
-         and "GameWrapper::GetGameEventAsServer was swallowed" in out),
+         and "GameWrapper::GetGameEventAsServer was swallowed" in out, 0),
+        # A fault of the load: the module that keeps the contract fails to load.
+        ("swallow_load_unload", "fault-sweep",
+         lambda out: "CVarManagerWrapper::registerCvar was swallowed in onLoad" in out, 1),
         # The line names the wrappers' type and the call that made them.
         ("wrapper_leak", "wrappers", lambda out: re.search(
             r"wrappers alive when hook .* returned: [0-9]+ ServerWrapper from "
-            r"GameWrapper::GetGameEventAsServer$", out, re.M)),
+            r"GameWrapper::GetGameEventAsServer$", out, re.M), 0),
         ("wrapper_leak", "cycles", lambda out: re.search(
             r"wrappers alive when hook .* returned: [0-9]+ ServerWrapper from "
-            r"GameWrapper::GetGameEventAsServer$", out, re.M)),
-        ("seqvars_true", "wrappers", lambda out: "asked for with outputs" in out),
+            r"GameWrapper::GetGameEventAsServer$", out, re.M), 0),
+        ("seqvars_true", "wrappers", lambda out: "asked for with outputs" in out, 0),
     ]
     # play's status when a module broke a promise it shows
     PROMISE_BROKEN = 4
 
-    # A reproducer is a regression test as it stands: the play fails exactly
-    # when it shows the failure.
-    def play(self, module, scenario, shows):
+    def play(self, module, scenario):
         status, out, err = host("play", "--trace", "--module", module, scenario)
-        self.assertEqual(status, self.PROMISE_BROKEN if shows(out) else 0, out + err)
-        return out
+        return status, out + err
 
+    # A reproducer is a regression test as it stands: its play fails with
+    # the status of a broken promise while the module breaks it, and only then.
     def test_each_kind_shows_its_failure_and_no_command_can_go(self):
-        for flaw, check, shows in [c for c in self.CASES if c[0] in CONFIG["flawed"]]:
+        for flaw, check, shows, kept in [c for c in self.CASES if c[0] in CONFIG["flawed"]]:
             with self.subTest(flaw=flaw, check=check):
                 folder = os.path.join(scratch("repro-" + flaw + "-" + check), "made", "here")
                 status, out, _ = validate(flawed(flaw), "--cycles", "5", "--check", check,
@@ -320,8 +323,12 @@ class Reproducers(unittest.TestCase):
                 self.assertTrue(text.startswith(f"# check: {check} failed on"), text)
                 self.assertIn("# expected: ", text)
                 self.assertIn("# came: ", text)
-                self.assertTrue(shows(self.play(flawed(flaw), file, shows)), text)
-                self.assertFalse(shows(self.play(CONFIG["shipped"], file, shows)), text)
+                status, out = self.play(flawed(flaw), file)
+                self.assertTrue(shows(out), text + out)
+                self.assertEqual(status, self.PROMISE_BROKEN, out)
+                status, out = self.play(CONFIG["shipped"], file)
+                self.assertFalse(shows(out), text + out)
+                self.assertEqual(status, kept, out)
                 commands = [l for l in text.splitlines() if not l.startswith("#")]
                 for i, line in enumerate(commands):
                     if line.startswith("fail "):
@@ -329,8 +336,9 @@ class Reproducers(unittest.TestCase):
                     fewer = os.path.join(folder, "fewer.match")
                     with open(fewer, "w") as f:
                         f.write("\n".join(commands[:i] + commands[i + 1:]) + "\n")
-                    self.assertFalse(shows(self.play(flawed(flaw), fewer, shows)),
-                                     f"still shows without {line!r}:\n{text}")
+                    status, out = self.play(flawed(flaw), fewer)
+                    self.assertFalse(shows(out), f"still shows without {line!r}:\n{text}")
+                    self.assertNotEqual(status, self.PROMISE_BROKEN, out)
 
     def test_passing_checks_write_none_and_a_file_is_no_folder(self):
         folder = scratch("repro-none")
