@@ -180,7 +180,7 @@ void writeEveryByte() {
 #if defined(ZQV_FLAW_SWALLOW_LOAD_UNLOAD)
 #define ZQV_SWALLOWING try
 #define ZQV_SWALLOWED \
-    catch (...) {   \
+    catch (...) {     \
     }
 #else
 #define ZQV_SWALLOWING

@@ -47,10 +47,17 @@ bool online(World& w) {
     return GameWrapper(w.gameAddress()).IsInOnlineGame();
 }
 
+// A call whose exception the handler keeps to itself.
+void swallowing(World& w, bool (*call)(World&)) {
+    try {
+        call(w);
+    } catch (...) {
+    }
+}
+
 const std::string kSwallowedInGame =
-    "host: the injected fault in GameWrapper::IsInGame was "
-    "swallowed" +
-    kInHook + ", but the contract lets it reach the host";
+    "host: the injected fault in GameWrapper::IsInGame was swallowed" + kInHook +
+    ", but the contract lets it reach the host";
 
 const WatchCase kCases[] = {
     {"a handler that keeps the server",
@@ -73,12 +80,7 @@ const WatchCase kCases[] = {
     {"a fault swallowed where it must reach the host",
      "GameWrapper::IsInGame",
      false,
-     [](World& w, auto&) {
-         try {
-             inGame(w);
-         } catch (...) {
-         }
-     },
+     [](World& w, auto&) { swallowing(w, inGame); },
      {kSwallowedInGame},
      {{{"GameWrapper::IsInGame"}, 0}}},
     {"a fault swallowed where the contract lets it be",
@@ -86,10 +88,7 @@ const WatchCase kCases[] = {
      true,
      [](World& w, auto&) {
          inGame(w);
-         try {
-             online(w);
-         } catch (...) {
-         }
+         swallowing(w, online);
      },
      {},
      {{{"GameWrapper::IsInGame", "GameWrapper::IsInOnlineGame"}, 1}}},
@@ -103,10 +102,7 @@ const WatchCase kCases[] = {
      "GameWrapper::IsInGame",
      false,
      [](World& w, auto&) {
-         try {
-             inGame(w);
-         } catch (...) {
-         }
+         swallowing(w, inGame);
          inGame(w);
      },
      {kSwallowedInGame},
