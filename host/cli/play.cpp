@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "fault_positions.h"
 #include "profile.h"
 #include "promise_lines.h"
 #include "scenario.h"
@@ -11,6 +12,17 @@
 #include "world.h"
 
 namespace host::cli {
+
+namespace {
+
+// Where ZanquilPlugin's contract lets a handler swallow a fault, as the
+// validator's fault sweep judges it.
+bool swallowAllowed(std::string_view event, std::span<const std::string> calls,
+                    std::size_t position) {
+    return host::validate::swallowerAt(event, calls, position) != host::validate::Swallower::None;
+}
+
+}  // namespace
 
 RunEnd play(const PlayOptions& options) {
     const host::StopSignals stops;
@@ -28,8 +40,9 @@ RunEnd play(const PlayOptions& options) {
     host::World world{host::zanquil::kMarker};
     world.setSink(host::linesTo(std::cout));
     world.setTracing(options.trace);
-    host::reportBrokenPromises(world);
+    host::PromiseWatch promises(world, swallowAllowed);
     host::ScenarioRunner runner(world, options.module);
+    promises.watch(runner);
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     RunEnd end;
     try {
@@ -49,10 +62,12 @@ RunEnd play(const PlayOptions& options) {
         end.kind = RunEnd::Kind::scenarioFailed;
     }
     runner.finish();
-    host::reportWrappersAfterUnload(world);
+    promises.afterUnload();
+    if (end.kind != RunEnd::Kind::finished) return end;
     // A failure is told before a request to stop that came after it.
+    if (promises.broken() != 0) return {RunEnd::Kind::promiseBroken};
     const int signal = host::StopSignals::pending();
-    return end.kind == RunEnd::Kind::finished && signal != 0 ? RunEnd::stoppedBy(signal) : end;
+    return signal != 0 ? RunEnd::stoppedBy(signal) : end;
 }
 
 }  // namespace host::cli

@@ -20,16 +20,22 @@ bool ActorWrapper::IsNull() const {
     return host::enter(memory_address, "ActorWrapper::IsNull").kind == Node::Kind::Nothing;
 }
 
-BallWrapper::BallWrapper(std::uintptr_t mem) : ActorWrapper(mem) {}
+BallWrapper::BallWrapper(std::uintptr_t mem) : ActorWrapper(mem) {
+    host::countTyped(static_cast<const ActorWrapper*>(this), mem, "BallWrapper");
+}
 
 void BallWrapper::SetBallGravityScale(float scale) {
     host::enterAs(memory_address, Node::Kind::Ball, "BallWrapper::SetBallGravityScale")
         .world->emit(host::ballGravityLine(scale));
 }
 
-TeamGameEventWrapper::TeamGameEventWrapper(std::uintptr_t mem) : ActorWrapper(mem) {}
+TeamGameEventWrapper::TeamGameEventWrapper(std::uintptr_t mem) : ActorWrapper(mem) {
+    host::countTyped(static_cast<const ActorWrapper*>(this), mem, "TeamGameEventWrapper");
+}
 
-ServerWrapper::ServerWrapper(std::uintptr_t mem) : TeamGameEventWrapper(mem) {}
+ServerWrapper::ServerWrapper(std::uintptr_t mem) : TeamGameEventWrapper(mem) {
+    host::countTyped(static_cast<const ActorWrapper*>(this), mem, "ServerWrapper");
+}
 
 BallWrapper ServerWrapper::GetBall() {
     return BallWrapper(

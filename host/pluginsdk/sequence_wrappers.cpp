@@ -29,7 +29,9 @@ bool SequenceObjectWrapper::IsNull() const {
     return host::enter(memory_address, "SequenceObjectWrapper::IsNull").kind == Node::Kind::Nothing;
 }
 
-SequenceWrapper::SequenceWrapper(std::uintptr_t mem) : SequenceObjectWrapper(mem) {}
+SequenceWrapper::SequenceWrapper(std::uintptr_t mem) : SequenceObjectWrapper(mem) {
+    host::countTyped(static_cast<const SequenceObjectWrapper*>(this), mem, "SequenceWrapper");
+}
 
 std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVariables(
     bool includeOutputs) {

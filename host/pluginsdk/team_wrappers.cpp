@@ -10,7 +10,9 @@ using host::Team;
 
 HOST_WRAPPER_LIFETIME(TeamInfoWrapper, true)
 
-TeamWrapper::TeamWrapper(std::uintptr_t mem) : TeamInfoWrapper(mem) {}
+TeamWrapper::TeamWrapper(std::uintptr_t mem) : TeamInfoWrapper(mem) {
+    host::countTyped(static_cast<const TeamInfoWrapper*>(this), mem, "TeamWrapper");
+}
 
 int TeamWrapper::GetScore() {
     Team& team = host::enterAs<Team>(memory_address, Node::Kind::Team, "TeamWrapper::GetScore");

@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::string_view kTracePrefix = "trace: ";
 
+// ": 1 ServerWrapper from GameWrapper::GetGameEventAsServer, ...", or
+// nothing when the origins are not known.
+std::string whichWrappers(const std::vector<LiveWrappers>& which) {
+    std::string out;
+    for (const LiveWrappers& w : which)
+        out += fmt::format("{}{} {} from {}", out.empty() ? ": " : ", ", w.count, w.type, w.madeBy);
+    return out;
+}
+
+std::string swallowedIn(std::string_view where, std::string_view operation) {
+    return fmt::format("host: the {} was swallowed in {}, but the contract lets it reach the host",
+                       injectedFault(operation), where);
+}
+
 // A variable's text as the console shows it: whole, escaped, and visible when empty.
 std::string shownText(std::string_view text) {
     return text.empty() ? "''" : escaped(text);
@@ -64,12 +78,22 @@ std::string stepExceptionLine(std::string_view step, std::string_view what) {
     return fmt::format("host: exception in {}: {}", step, what);
 }
 
-std::string wrappersAliveLine(std::string_view event, int count) {
-    return fmt::format("host: {} wrappers alive when hook \"{}\" returned", count, event);
+std::string wrappersAliveLine(std::string_view event, int count,
+                              const std::vector<LiveWrappers>& which) {
+    return fmt::format("host: {} wrappers alive when hook \"{}\" returned{}", count, event,
+                       whichWrappers(which));
 }
 
-std::string wrappersAfterUnloadLine(int count) {
-    return fmt::format("host: {} wrappers alive after unload", count);
+std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which) {
+    return fmt::format("host: {} wrappers alive after unload{}", count, whichWrappers(which));
+}
+
+std::string swallowedFaultLine(std::string_view event, std::string_view operation) {
+    return swallowedIn(fmt::format("hook \"{}\"", event), operation);
+}
+
+std::string swallowedStepFaultLine(std::string_view step, std::string_view operation) {
+    return swallowedIn(step, operation);
 }
 
 std::string tableWithOutputsLine(std::string_view event) {

@@ -2,9 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bakkesmod/sdk_api.h"
 #include "console_registry.h"
+#include "wrapper_counts.h"
 
 // The lines of the world's transcript, one builder for each kind the host
 // writes and a reader for each kind a caller looks for. Tests state their
@@ -28,10 +30,17 @@ SDK_API std::string stepExceptionLine(std::string_view step, std::string_view wh
 
 // What play reports of a promise broken where a scenario can see it:
 // wrappers alive once a handler returned or the module was unloaded, and a
-// variable table asked for with outputs.
-SDK_API std::string wrappersAliveLine(std::string_view event, int count);
-SDK_API std::string wrappersAfterUnloadLine(int count);
+// variable table asked for with outputs,
+// and an injected fault swallowed where it must reach the host. The
+// wrapper lines end with each live kind's count, type and the call that
+// made it, when those are known.
+SDK_API std::string wrappersAliveLine(std::string_view event, int count,
+                                      const std::vector<LiveWrappers>& which);
+SDK_API std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which);
 SDK_API std::string tableWithOutputsLine(std::string_view event);
+SDK_API std::string swallowedFaultLine(std::string_view event, std::string_view operation);
+// The same in a step of the load or unload sequence: "onLoad", "onUnload".
+SDK_API std::string swallowedStepFaultLine(std::string_view step, std::string_view operation);
 
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.

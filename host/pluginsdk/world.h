@@ -29,6 +29,8 @@ namespace host {
 class SDK_API World {
 public:
     using HookObserver = std::function<void(const HookRun& run)>;
+    // Told of every host call as it is made, and whether it was made to throw.
+    using CallObserver = std::function<void(const char* operation, bool faulted)>;
 
     static constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
     static constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
@@ -73,6 +75,7 @@ public:
     void setTracing(bool on) { output_.setTracing(on); }
     void emit(const std::string& line) const { output_.emit(line); }
     void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
+    void setCallObserver(CallObserver observer) { callObserver_ = std::move(observer); }
     int liveWrappers() const { return counts_.live(); }
     int variableTablesAsked(bool includeOutputs) const {
         return counts_.tablesAsked(includeOutputs);
@@ -88,7 +91,18 @@ public:
     // Every host operation starts here: traced, then thrown when a fault is due.
     void enter(const char* operation) {
         output_.trace(operation);
-        faults_.check(operation);
+        counts_.calling(operation);
+        if (!callObserver_) {
+            faults_.check(operation);
+            return;
+        }
+        try {
+            faults_.check(operation);
+        } catch (...) {
+            callObserver_(operation, true);
+            throw;
+        }
+        callObserver_(operation, false);
     }
 
 private:
@@ -101,6 +115,7 @@ private:
     ConsoleRegistry console_{*this, handles_.nothing};
     HookRegistry hooks_;
     HookObserver hookObserver_;
+    CallObserver callObserver_;
     int params_ = 0;  // stands in for an event's parameter block
 };
 

@@ -14,12 +14,23 @@ inline World* worldOf(std::uintptr_t address) {
     return address ? reinterpret_cast<Node*>(address)->world : nullptr;
 }
 
-inline void countCreated(std::uintptr_t address) {
-    if (World* w = worldOf(address)) w->wrapperCounts().created();
+// Each counted wrapper by its own address, with the root class's name until
+// a derived constructor names its own type.
+inline void countCreated(const void* self, std::uintptr_t address, const char* type) {
+    if (World* w = worldOf(address)) w->wrapperCounts().created(self, type);
 }
 
-inline void countDestroyed(std::uintptr_t address) {
-    if (World* w = worldOf(address)) w->wrapperCounts().destroyed();
+inline void countCopied(const void* self, const void* from, std::uintptr_t address,
+                        const char* type) {
+    if (World* w = worldOf(address)) w->wrapperCounts().copied(self, from, type);
+}
+
+inline void countDestroyed(const void* self, std::uintptr_t address) {
+    if (World* w = worldOf(address)) w->wrapperCounts().destroyed(self);
+}
+
+inline void countTyped(const void* self, std::uintptr_t address, const char* type) {
+    if (World* w = worldOf(address)) w->wrapperCounts().typed(self, type);
 }
 
 // Traces the operation and throws when a fault is due, then gives the node.
@@ -42,21 +53,22 @@ T& enterAs(std::uintptr_t address, Node::Kind kind, const char* operation) {
 // The constructors, assignment and destructor of a wrapper at the root of its
 // hierarchy. Counted wrappers are the ones the host hands out by value; the
 // live count proves that the plugin released each of them.
-#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                    \
-    Class::Name(std::uintptr_t mem) : memory_address(mem) {                  \
-        if (counted) host::countCreated(memory_address);                     \
-    }                                                                        \
-    Class::Name(const Class& other) : memory_address(other.memory_address) { \
-        if (counted) host::countCreated(memory_address);                     \
-    }                                                                        \
-    Class& Class::operator=(const Class& other) {                            \
-        if (counted) host::countDestroyed(memory_address);                   \
-        memory_address = other.memory_address;                               \
-        if (counted) host::countCreated(memory_address);                     \
-        return *this;                                                        \
-    }                                                                        \
-    Class::~Name() {                                                         \
-        if (counted) host::countDestroyed(memory_address);                   \
+#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                     \
+    Class::Name(std::uintptr_t mem) : memory_address(mem) {                   \
+        if (counted) host::countCreated(this, memory_address, #Class);        \
+    }                                                                         \
+    Class::Name(const Class& other) : memory_address(other.memory_address) {  \
+        if (counted) host::countCopied(this, &other, memory_address, #Class); \
+    }                                                                         \
+    Class& Class::operator=(const Class& other) {                             \
+        if (this == &other) return *this;                                     \
+        if (counted) host::countDestroyed(this, memory_address);              \
+        memory_address = other.memory_address;                                \
+        if (counted) host::countCopied(this, &other, memory_address, #Class); \
+        return *this;                                                         \
+    }                                                                         \
+    Class::~Name() {                                                          \
+        if (counted) host::countDestroyed(this, memory_address);              \
     }
 
 #define HOST_WRAPPER_LIFETIME(Class, counted) HOST_WRAPPER_LIFETIME_NAMED(Class, Class, counted)

@@ -13,7 +13,14 @@ ScenarioRunner::ScenarioRunner(World& world, std::filesystem::path modulePath)
 
 void ScenarioRunner::load() {
     if (plugin_) throw HostError("the module is already loaded");
-    plugin_.emplace(world_, modulePath_);
+    tell(Step::load, false);
+    try {
+        plugin_.emplace(world_, modulePath_);
+    } catch (const LoadError&) {
+        tell(Step::load, true, true);
+        throw;
+    }
+    tell(Step::load, true);
 }
 
 bool ScenarioRunner::loadAtStart(std::ostream& errors) {
@@ -55,12 +62,16 @@ void ScenarioRunner::finish() {
 
 void ScenarioRunner::unload() {
     if (!plugin_) throw HostError("no module is loaded");
+    tell(Step::unload, false);
+    bool threw = false;
     try {
         plugin_->unload();
     } catch (const UnloadError& e) {
+        threw = true;
         for (const UnloadError::Fault& f : e.faults) world_.emit(stepExceptionLine(f.step, f.what));
     }
     plugin_.reset();
+    tell(Step::unload, true, threw);
 }
 
 void ScenarioRunner::run(const Command& c) {

@@ -278,9 +278,21 @@ void writeEveryByte() {
 }
 #endif
 
+// onLoad and onUnload as bodies that keep every exception from the host,
+// for the flaw that swallows the faults of the load and the unload.
+#if defined(ZQV_FLAW_SWALLOW_LOAD_UNLOAD)
+#define ZQV_SWALLOWING try
+#define ZQV_SWALLOWED \
+    catch (...) {     \
+    }
+#else
+#define ZQV_SWALLOWING
+#define ZQV_SWALLOWED
+#endif
+
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
-    void onLoad() override {
+    void onLoad() override ZQV_SWALLOWING {
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
@@ -345,8 +357,9 @@ public:
         writeEveryByte();
 #endif
     }
+    ZQV_SWALLOWED
 
-    void onUnload() override {
+    void onUnload() override ZQV_SWALLOWING {
 #if defined(ZQV_FLAW_HANG_ON_UNLOAD)
         hang();
 #endif
@@ -356,6 +369,7 @@ public:
         gameWrapper->UnhookEventPost(kGoalScored);
 #endif
     }
+    ZQV_SWALLOWED
 
 private:
     void OnMatchStarted() {
