@@ -26,7 +26,7 @@ RunEnd play(const PlayOptions& options) {
     if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
 
     host::World world{host::zanquil::kMarker};
-    world.setSink(host::linesTo(std::cout));
+    host::writeLinesTo(world, std::cout);
     world.setTracing(options.trace);
     host::reportBrokenPromises(world);
     host::ScenarioRunner runner(world, options.module);

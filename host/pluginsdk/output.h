@@ -12,8 +12,14 @@ namespace host {
 class Output {
 public:
     using Sink = std::function<void(const std::string& line)>;
+    // Hands what the sink holds on to the file it writes.
+    using Flush = std::function<void()>;
 
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    void setFlush(Flush flush) { flush_ = std::move(flush); }
+    void flush() const {
+        if (flush_) flush_();
+    }
     void setTracing(bool on) { tracing_ = on; }
     void emit(const std::string& line) const {
         if (sink_) sink_(line);
@@ -24,6 +30,7 @@ public:
 
 private:
     Sink sink_;
+    Flush flush_;
     bool tracing_ = false;
 };
 

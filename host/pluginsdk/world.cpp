@@ -31,6 +31,7 @@ void World::fire(const std::string& event, Node* caller) {
         if (hooks_.eventAt(i) != event) continue;
         HookRun run{event, false, false, counts_.live()};
         if (hookObserver_) hookObserver_(run);
+        beforeModuleCall();
         try {
             hooks_.call(i, who, &params_);
         } catch (...) {

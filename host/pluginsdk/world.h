@@ -72,6 +72,10 @@ public:
     void setSink(Output::Sink sink) { output_.setSink(std::move(sink)); }
     void setTracing(bool on) { output_.setTracing(on); }
     void emit(const std::string& line) const { output_.emit(line); }
+    // What the world wrote is handed to its file before each call into the
+    // module, so that a module that crashes or hangs there leaves it behind.
+    void setFlush(Output::Flush flush) { output_.setFlush(std::move(flush)); }
+    void beforeModuleCall() const { output_.flush(); }
     void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
     int liveWrappers() const { return counts_.live(); }
     int variableTablesAsked(bool includeOutputs) const {
