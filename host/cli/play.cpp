@@ -1,8 +1,10 @@
 #include "play.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "held_scenario.h"
 #include "profile.h"
 #include "promise_lines.h"
 #include "scenario.h"
@@ -14,9 +16,9 @@ namespace host::cli {
 
 RunEnd play(const PlayOptions& options) {
     const host::StopSignals stops;
-    host::Scenario scenario;
+    std::optional<host::HeldScenario> held;
     try {
-        scenario = host::readScenarioFile(options.scenario);
+        held.emplace(host::readScenarioFile(options.scenario));
     } catch (const host::ScenarioError& e) {
         // What was cut short by a request to stop is no fault of the scenario.
         if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
@@ -32,9 +34,11 @@ RunEnd play(const PlayOptions& options) {
     host::ScenarioRunner runner(world, options.module);
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     RunEnd end;
+    const host::Scenario scenario{held->name(), {}};
     try {
-        for (const host::Command& command : scenario.commands) {
-            runner.run(scenario, command, options.echo);
+        host::HeldScenario::Reader commands = held->reader();
+        while (const auto command = commands.next()) {
+            runner.run(scenario, *command, options.echo);
             // Output that is lost ends the play: nothing after it could be
             // read. A request to stop is taken between two commands.
             if (!std::cout || host::StopSignals::pending()) break;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <sstream>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -162,9 +162,15 @@ const CommandSyntax* findCommand(std::string_view word) {
 }
 
 std::vector<std::string> splitWords(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find('#')));
+    // The blanks a stream's words part at in the "C" locale.
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::string_view text = std::string_view(line).substr(0, line.find('#'));
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kBlanks, end);
+    }
     return words;
 }
 
@@ -183,16 +189,62 @@ std::optional<Command> parseLine(const std::string& line, int number) {
     return c;
 }
 
+namespace {
+
+// The wrong lines of a scenario, as its error lists them.
+class Mistakes {
+public:
+    explicit Mistakes(const std::string& name) : name_(name) {}
+
+    void add(const std::string& message) {
+        if (++count_ <= kShownMistakes) text_ += (text_.empty() ? "" : "\n") + message;
+    }
+    void throwAny() const {
+        if (count_ == 0) return;
+        std::string text = text_;
+        if (count_ > kShownMistakes)
+            text += "\n" + name_ + ": " + std::to_string(count_ - kShownMistakes) +
+                    " more wrong lines not shown";
+        throw ScenarioError(text);
+    }
+
+private:
+    const std::string& name_;
+    std::string text_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
+
+void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take) {
+    const Scenario named{lines.name(), {}};
+    Mistakes mistakes(named.name);
+    std::size_t taken = 0;
+    try {
+        while (auto line = lines.next()) {
+            try {
+                if (auto c = parseLine(*line, lines.lineNumber())) {
+                    take(std::move(*c));
+                    ++taken;
+                }
+            } catch (const LineError& e) {
+                mistakes.add(named.where(lines.lineNumber(), e.what()));
+            }
+        }
+    } catch (const ScenarioError& e) {
+        // What cannot be read ends the reading; the wrong lines before it stand.
+        mistakes.add(e.what());
+    } catch (const std::bad_alloc&) {
+        mistakes.add(named.where(lines.lineNumber(), "the scenario does not fit in memory (" +
+                                                         std::to_string(taken) +
+                                                         " commands held before this line)"));
+    }
+    mistakes.throwAny();
+}
+
 Scenario parseScenario(LineReader& lines) {
     Scenario scenario{lines.name(), {}};
-    while (auto line = lines.next()) {
-        try {
-            if (auto c = parseLine(*line, lines.lineNumber()))
-                scenario.commands.push_back(std::move(*c));
-        } catch (const LineError& e) {
-            throw ScenarioError(scenario.where(lines.lineNumber(), e.what()));
-        }
-    }
+    checkScenario(lines, [&](Command&& c) { scenario.commands.push_back(std::move(c)); });
     return scenario;
 }
 

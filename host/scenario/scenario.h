@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -108,13 +110,23 @@ LineError usageError(std::string_view what, std::string_view usage);
 std::optional<Command> parseLine(const std::string& line, int number);
 
 class LineReader;
+class HeldScenario;
 
-// Reads and checks the whole scenario; throws ScenarioError at the first
-// line that does not parse or when it cannot be read.
+// The most wrong lines a scenario's error lists; it counts the rest.
+inline constexpr std::size_t kShownMistakes = 20;
+
+// Reads and checks the whole scenario, giving each command to `take` in
+// order. Throws ScenarioError, after the last line, listing every line that
+// does not parse ("SCENARIO:LINE: message", one a line, the first
+// kShownMistakes of them and then how many more), and the reason when the
+// scenario cannot be read.
+void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take);
+// The whole scenario, checked, as commands.
 Scenario parseScenario(LineReader& lines);
-// Reads the named scenario file, or standard input for "-", as bytes.
-// Throws ScenarioError, with the system's reason when it cannot be read.
-Scenario readScenarioFile(const std::string& file);
+// Reads the named scenario file, or standard input for "-", as bytes, and
+// holds it checked for play. Throws ScenarioError, with the system's reason
+// when it cannot be read.
+HeldScenario readScenarioFile(const std::string& file);
 // The same for scenario text held in memory.
 Scenario parseScenarioText(const std::string& text, std::string name);
 

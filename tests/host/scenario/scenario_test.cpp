@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "line_reader.h"
 #include "nearest_operations.h"
 #include "quoted.h"
 #include "scenario.h"
@@ -107,9 +108,29 @@ TEST(Scenario, LinesAreCountedWithCommentsAndBlankLines) {
               "play.match:2: side '2' is not a whole number from 0 to 1 (usage: goal 0|1)");
 }
 
-TEST(Scenario, TheFirstBadLineIsReported) {
-    EXPECT_EQ(errorOf("start\ngoal 3\nbogus"),
-              "play.match:2: side '3' is not a whole number from 0 to 1 (usage: goal 0|1)");
+TEST(Scenario, EveryBadLineIsReportedInOrder) {
+    EXPECT_EQ(
+        errorOf("start\ngoal 3\nstatus\nbogus\nteams 3"),
+        "play.match:2: side '3' is not a whole number from 0 to 1 (usage: goal 0|1)\n"
+        "play.match:4: unknown command 'bogus'\n"
+        "play.match:5: team count '3' is not a whole number from 0 to 2 (usage: teams 0|1|2)");
+}
+
+TEST(Scenario, BadLinesBeyondTheShownOnesAreCounted) {
+    std::string text, expected;
+    const std::size_t bad = host::kShownMistakes + 7;
+    for (std::size_t i = 1; i <= bad; ++i) {
+        text += "start\ngoal 9\n";
+        if (i <= host::kShownMistakes)
+            expected += "play.match:" + std::to_string(2 * i) +
+                        ": side '9' is not a whole number from 0 to 1 (usage: goal 0|1)\n";
+    }
+    EXPECT_EQ(errorOf(text), expected + "play.match: 7 more wrong lines not shown");
+}
+
+TEST(Scenario, AScenarioThatCannotBeReadFurtherKeepsTheBadLinesBefore) {
+    EXPECT_EQ(errorOf("bogus\nstart\n" + std::string(host::kLongestLine + 1, 'a') + "\ngoal 7"),
+              "play.match:1: unknown command 'bogus'\nplay.match:3: line longer than 1 MiB");
 }
 
 TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
