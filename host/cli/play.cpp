@@ -14,11 +14,25 @@
 
 namespace host::cli {
 
+namespace {
+
+// The plugin's console variables, as the host expects them before the
+// module is loaded: a scenario that sets one the console's way is told the
+// scenario's way.
+host::Vocabulary scenarioVocabulary() {
+    host::Vocabulary vocabulary;
+    for (const host::CvarRegistration& r : host::zanquil::cvars())
+        vocabulary.variables.push_back(r.name);
+    return vocabulary;
+}
+
+}  // namespace
+
 RunEnd play(const PlayOptions& options) {
     const host::StopSignals stops;
     std::optional<host::HeldScenario> held;
     try {
-        held.emplace(host::readScenarioFile(options.scenario));
+        held.emplace(host::readScenarioFile(options.scenario, scenarioVocabulary()));
     } catch (const host::ScenarioError& e) {
         // What was cut short by a request to stop is no fault of the scenario.
         if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);

@@ -27,6 +27,7 @@ private:
     // Its value and description, as the bare NAME form shows them.
     void showVariable(const std::string& name);
     void echo(const std::vector<std::string>& words);
+    Vocabulary vocabulary() const;
 
     World& world_;
     ScenarioRunner& runner_;

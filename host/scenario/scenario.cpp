@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "line_reader.h"
-#include "nearest_operations.h"
+#include "nearest_names.h"
 #include "quoted.h"
 #include "world.h"
 
@@ -84,9 +84,27 @@ struct LineParser {
     }
 };
 
-Command parseCommand(const std::vector<std::string>& words) {
+// A first word that is no command: a console form in a scenario is
+// answered with the scenario's form, a slip with what it likely meant.
+LineError unknownCommand(const std::vector<std::string>& words, const Vocabulary& vocabulary) {
+    const std::string& word = words[0];
+    const std::string unknown = "unknown command " + quoted(word);
+    const auto& variables = vocabulary.variables;
+    if (std::find(variables.begin(), variables.end(), word) != variables.end()) {
+        const std::string value = words.size() == 2 ? words[1] : "VALUE";
+        return LineError(unknown + "; use " + quoted("set " + word + " " + value) +
+                         " in a scenario");
+    }
+    std::vector<std::string_view> meant;
+    for (const CommandSyntax& c : kSyntax) meant.emplace_back(c.word);
+    meant.insert(meant.end(), vocabulary.otherWords.begin(), vocabulary.otherWords.end());
+    const std::string hint = didYouMean(word, meant);
+    return LineError(hint.empty() ? unknown : unknown + "; " + hint);
+}
+
+Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vocabulary) {
     const CommandSyntax* syntax = findCommand(words[0]);
-    if (!syntax) throw LineError("unknown command " + quoted(words[0]));
+    if (!syntax) throw unknownCommand(words, vocabulary);
     const LineParser p{*syntax, words};
     const int args = static_cast<int>(words.size()) - 1;
     if (args < syntax->minArgs || args > syntax->maxArgs) p.fail("wrong number of arguments");
@@ -129,9 +147,9 @@ Command parseCommand(const std::vector<std::string>& words) {
         case Op::Fail: {
             c.operation = words[1];
             if (!World::isOperation(c.operation)) {
-                const auto nearest = nearestOperations(c.operation, World::operations());
+                const std::string hint = didYouMean(c.operation, World::operations());
                 p.fail(quoted(c.operation) + " is no host operation" +
-                       (nearest.empty() ? "" : "; did you mean " + eitherOf(nearest) + "?"));
+                       (hint.empty() ? "" : "; " + hint));
             }
             c.nthCall = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
             break;
@@ -180,10 +198,11 @@ std::string joinWords(std::span<const std::string> words) {
     return text;
 }
 
-std::optional<Command> parseLine(const std::string& line, int number) {
+std::optional<Command> parseLine(const std::string& line, int number,
+                                 const Vocabulary& vocabulary) {
     const auto words = splitWords(line);
     if (words.empty()) return std::nullopt;
-    Command c = parseCommand(words);
+    Command c = parseCommand(words, vocabulary);
     c.line = number;
     c.text = joinWords(words);
     return c;
@@ -216,14 +235,15 @@ private:
 
 }  // namespace
 
-void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take) {
+void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
+                   const Vocabulary& vocabulary) {
     const Scenario named{lines.name(), {}};
     Mistakes mistakes(named.name);
     std::size_t taken = 0;
     try {
         while (auto line = lines.next()) {
             try {
-                if (auto c = parseLine(*line, lines.lineNumber())) {
+                if (auto c = parseLine(*line, lines.lineNumber(), vocabulary)) {
                     take(std::move(*c));
                     ++taken;
                 }

@@ -21,15 +21,16 @@ struct CloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-HeldScenario held(LineReader& lines) {
+HeldScenario held(LineReader& lines, const Vocabulary& vocabulary) {
     HeldScenario scenario(lines.name());
-    checkScenario(lines, [&](Command&& c) { scenario.add(c); });
+    checkScenario(
+        lines, [&](Command&& c) { scenario.add(c); }, vocabulary);
     return scenario;
 }
 
 }  // namespace
 
-HeldScenario readScenarioFile(const std::string& file) {
+HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary) {
     // Every message names the scenario as a terminal may show it.
     const std::string name = shownWhole(file);
     if (file == "-") {
@@ -38,7 +39,7 @@ HeldScenario readScenarioFile(const std::string& file) {
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
         LineReader lines = LineReader::ofFile(stdin, name);
-        return held(lines);
+        return held(lines, vocabulary);
     }
     errno = 0;
     const std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
@@ -48,7 +49,7 @@ HeldScenario readScenarioFile(const std::string& file) {
                             (error ? std::strerror(error) : "unknown reason"));
     }
     LineReader lines = LineReader::ofFile(in.get(), name);
-    return held(lines);
+    return held(lines, vocabulary);
 }
 
 }  // namespace host

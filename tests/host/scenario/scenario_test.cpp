@@ -1,12 +1,13 @@
 // The scenario language of zanquil-host: what parses, and the message of
 // each line that does not ("SCENARIO:LINE: message").
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "line_reader.h"
-#include "nearest_operations.h"
+#include "nearest_names.h"
 #include "quoted.h"
 #include "scenario.h"
 #include "thrown_message.h"
@@ -41,7 +42,13 @@ TEST_P(ScenarioBadLine, IsRefusedWithItsLineAndAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Parse, ScenarioBadLine,
     ::testing::Values(
-        BadLine{"bogus", "unknown command 'bogus'"}, BadLine{"Start", "unknown command 'Start'"},
+        BadLine{"bogus", "unknown command 'bogus'"},
+        // A slip in a command's name: what it likely meant.
+        BadLine{"Start", "unknown command 'Start'; did you mean start?"},
+        BadLine{"spwan", "unknown command 'spwan'; did you mean spawn?"},
+        BadLine{"gaol 0", "unknown command 'gaol'; did you mean goal?"},
+        BadLine{"stat", "unknown command 'stat'; did you mean status?"},
+        BadLine{"unlaod", "unknown command 'unlaod'; did you mean unload?"},
         BadLine{"set znq_enable", "wrong number of arguments (usage: set NAME VALUE)"},
         BadLine{"set znq_enable 1 2", "wrong number of arguments (usage: set NAME VALUE)"},
         BadLine{"goal", "wrong number of arguments (usage: goal 0|1)"},
@@ -260,3 +267,81 @@ TEST(Scenario, CloseNamesAreListedAsEitherOr) {
     EXPECT_EQ(host::eitherOf({"A", "B"}), "A or B");
     EXPECT_EQ(host::eitherOf({"A", "B", "C"}), "A, B or C");
 }
+
+namespace {
+
+struct FirstWord {
+    const char* line;
+    const char* message;  // after "play.match:1: "
+};
+
+std::ostream& operator<<(std::ostream& os, const FirstWord& f) {
+    return os << "'" << f.line << "'";
+}
+
+class ScenarioFirstWord : public ::testing::TestWithParam<FirstWord> {};
+
+}  // namespace
+
+// Given the console variables there are and the words a slip may mean
+// besides the commands, a line's first word is answered with what it meant.
+TEST_P(ScenarioFirstWord, IsAnsweredWithWhatItMeant) {
+    const host::Vocabulary vocabulary{{"znq_enable", "znq_scoretowin"}, {"help", "znq_overtime"}};
+    EXPECT_EQ(
+        thrownMessage<host::LineError>([&] { host::parseLine(GetParam().line, 1, vocabulary); }),
+        GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, ScenarioFirstWord,
+    ::testing::Values(
+        // The console's form of a variable: the scenario's form.
+        FirstWord{"znq_enable 1",
+                  "unknown command 'znq_enable'; use 'set znq_enable 1' in a scenario"},
+        FirstWord{"znq_scoretowin",
+                  "unknown command 'znq_scoretowin'; use 'set znq_scoretowin VALUE' in a scenario"},
+        FirstWord{"znq_enable 1 2",
+                  "unknown command 'znq_enable'; use 'set znq_enable VALUE' in a scenario"},
+        // The further words are suggested with the commands.
+        FirstWord{"hlep", "unknown command 'hlep'; did you mean help?"},
+        FirstWord{"znq_overtme 1", "unknown command 'znq_overtme'; did you mean znq_overtime?"},
+        FirstWord{"sta", "unknown command 'sta'; did you mean start or status?"},
+        FirstWord{"frobnicate", "unknown command 'frobnicate'"}));
+
+namespace {
+
+struct Slip {
+    const char* name;
+    std::vector<std::string> meant;
+};
+
+std::ostream& operator<<(std::ostream& os, const Slip& s) {
+    return os << "'" << s.name << "'";
+}
+
+class NearestNames : public ::testing::TestWithParam<Slip> {};
+
+}  // namespace
+
+// The one helper every refused name goes through, with plain words.
+TEST_P(NearestNames, AreTheCandidatesASlipMeant) {
+    constexpr std::string_view kWords[] = {"play",           "validate",   "console",
+                                           "operations",     "znq_enable", "znq_scoretowin",
+                                           "znq_stateinchat"};
+    EXPECT_EQ(host::nearestNames(GetParam().name, kWords), GetParam().meant);
+    const std::string hint = host::didYouMean(GetParam().name, kWords);
+    EXPECT_EQ(hint, GetParam().meant.empty()
+                        ? ""
+                        : "did you mean " + host::eitherOf(GetParam().meant) + "?");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NearestNames,
+    ::testing::Values(
+        // Two letters swapped is one slip, as is one letter added, lost or changed.
+        Slip{"plya", {"play"}}, Slip{"vaildate", {"validate"}}, Slip{"consle", {"console"}},
+        Slip{"znq_scortowin", {"znq_scoretowin"}}, Slip{"ZNQ_ENABLE", {"znq_enable"}},
+        // Cut short: every candidate it starts.
+        Slip{"znq_s", {"znq_scoretowin", "znq_stateinchat"}}, Slip{"op", {"operations"}},
+        // Nothing near, or the name itself.
+        Slip{"frob", {}}, Slip{"pl", {"play"}}, Slip{"yalp", {}}, Slip{"play", {}}));
