@@ -4,8 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "transcript.h"
-
 namespace host {
 
 // Where the world's lines go, and whether each host call is written too.
@@ -24,9 +22,7 @@ public:
     void emit(const std::string& line) const {
         if (sink_) sink_(line);
     }
-    void trace(const char* operation) const {
-        if (tracing_) emit(traceLine(operation));
-    }
+    bool tracing() const { return tracing_; }
 
 private:
     Sink sink_;

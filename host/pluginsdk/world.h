@@ -89,11 +89,10 @@ public:
     void clearFaults() { faults_.clear(); }
     static std::span<const char* const> operations() { return FaultInjector::operations(); }
     static bool isOperation(std::string_view name) { return FaultInjector::isOperation(name); }
-    // Every host operation starts here: traced, then thrown when a fault is due.
-    void enter(const char* operation) {
-        output_.trace(operation);
-        faults_.check(operation);
-    }
+    // Every host operation starts here: thrown when a fault is due. Whether
+    // its call is traced is the caller's, which knows what passes.
+    void enter(const char* operation) { faults_.check(operation); }
+    bool tracing() const { return output_.tracing(); }
 
 private:
     // The counts outlive the parts holding wrappers, whose end they count.
