@@ -101,7 +101,8 @@ bool reportPlacesUsable(const validate::RunMode& mode) {
 void addPlayOptions(CLI::App& command, std::filesystem::path& module, bool& echo, bool& trace) {
     command.add_option("--module", module, "the plugin module to load")->capture_default_str();
     command.add_flag("--echo", echo, "write each command before its effects");
-    command.add_flag("--trace", trace, "write each host call the plugin makes");
+    command.add_flag("--trace", trace,
+                     "write each host call the plugin makes, with what passed and what came back");
 }
 
 CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
