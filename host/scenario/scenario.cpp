@@ -218,6 +218,7 @@ public:
     void add(const std::string& message) {
         if (++count_ <= kShownMistakes) text_ += (text_.empty() ? "" : "\n") + message;
     }
+    bool none() const { return count_ == 0; }
     void throwAny() const {
         if (count_ == 0) return;
         std::string text = text_;
@@ -243,7 +244,9 @@ void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take
     try {
         while (auto line = lines.next()) {
             try {
-                if (auto c = parseLine(*line, lines.lineNumber(), vocabulary)) {
+                auto c = parseLine(*line, lines.lineNumber(), vocabulary);
+                // After a wrong line nothing plays, so nothing more is kept.
+                if (c && mistakes.none()) {
                     take(std::move(*c));
                     ++taken;
                 }

@@ -127,8 +127,8 @@ class HeldScenario;
 inline constexpr std::size_t kShownMistakes = 20;
 
 // Reads and checks the whole scenario, giving each command to `take` in
-// order. Throws ScenarioError, after the last line, listing every line that
-// does not parse ("SCENARIO:LINE: message", one a line, the first
+// order until a line is wrong (then nothing plays). Throws ScenarioError, after the last line,
+// listing every line that does not parse ("SCENARIO:LINE: message", one a line, the first
 // kShownMistakes of them and then how many more), and the reason when the
 // scenario cannot be read.
 void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
