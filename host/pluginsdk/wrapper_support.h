@@ -102,7 +102,8 @@ public:
     decltype(auto) answer(Act act) const {
         try {
             decltype(auto) value = act(*target_);
-            trace(traceValue(value));
+            // Shown only when traced: an untraced call costs no text.
+            if (world_->tracing()) trace(traceValue(value));
             return value;
         } catch (...) {
             traceThrown();
@@ -112,7 +113,7 @@ public:
     // An operation that answers nothing: traced before its effects.
     template <typename Act>
     void act(Act act) const {
-        trace({});
+        if (world_->tracing()) trace({});
         act(*target_);
     }
 
