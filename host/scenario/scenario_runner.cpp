@@ -31,10 +31,11 @@ bool ScenarioRunner::loadAtStart(std::ostream& errors) {
     return true;
 }
 
-Output::Sink linesTo(std::ostream& out) {
-    return [&out](const std::string& line) {
+void writeLinesTo(World& world, std::ostream& out) {
+    world.setSink([&out](const std::string& line) {
         if (out) out << line << '\n';
-    };
+    });
+    world.setFlush([&out] { out.flush(); });
 }
 
 void ScenarioRunner::play(const Scenario& scenario, bool echo) {

@@ -52,7 +52,8 @@ private:
     StepObserver stepObserver_;
 };
 
-// A world's sink writing each line to `out` while it can be written.
-Output::Sink linesTo(std::ostream& out);
+// The world's lines written to `out` while it can be written, and handed to
+// its file before each call into the module.
+void writeLinesTo(World& world, std::ostream& out);
 
 }  // namespace host
