@@ -13,6 +13,7 @@
 
 #include "check_selection.h"
 #include "junit_report.h"
+#include "nearest_names.h"
 #include "program_path.h"
 #include "quoted.h"
 
@@ -101,7 +102,8 @@ void addPlayOptions(CLI::App& command, std::filesystem::path& module, bool& echo
         ->type_name("PATH")
         ->capture_default_str();
     command.add_flag("--echo", echo, "write each command before its effects");
-    command.add_flag("--trace", trace, "write each host call the plugin makes");
+    command.add_flag("--trace", trace,
+                     "write each host call the plugin makes, with what passed and what came back");
 }
 
 CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
@@ -214,8 +216,10 @@ bool commandKnown(const CLI::App& app, int argc, char** argv) {
     for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
         names.push_back(command->get_name());
     if (std::find(names.begin(), names.end(), argv[1]) != names.end()) return true;
-    std::cerr << "unknown command " << host::quoted(argv[1])
-              << " (commands: " << fmt::format("{}", fmt::join(names, ", "))
+    const std::vector<std::string_view> words(names.begin(), names.end());
+    const std::string hint = host::didYouMean(argv[1], words);
+    std::cerr << "unknown command " << host::quoted(argv[1]) << " ("
+              << (hint.empty() ? fmt::format("commands: {}", fmt::join(names, ", ")) : hint)
               << ")\nRun with --help for more information.\n";
     return false;
 }

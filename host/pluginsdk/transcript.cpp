@@ -107,8 +107,10 @@ std::string injectedFault(std::string_view operation) {
     return fmt::format("injected fault in {}", operation);
 }
 
-std::string traceLine(std::string_view operation) {
-    return fmt::format("{}{}", kTracePrefix, operation);
+std::string traceLine(std::string_view operation, std::string_view arguments,
+                      std::string_view answer) {
+    if (answer.empty()) return fmt::format("{}{}({})", kTracePrefix, operation, arguments);
+    return fmt::format("{}{}({}) -> {}", kTracePrefix, operation, arguments, answer);
 }
 
 bool isTrace(std::string_view line) {
@@ -116,7 +118,34 @@ bool isTrace(std::string_view line) {
 }
 
 std::string traceOperation(std::string_view line) {
-    return std::string(line.substr(kTracePrefix.size()));
+    const std::string_view call = line.substr(kTracePrefix.size());
+    return std::string(call.substr(0, call.find('(')));
+}
+
+std::string traceText(std::string_view text) {
+    std::string shown;
+    // A double quote would end the text early: it is escaped as \x22.
+    for (const char c : escaped(text)) shown += c == '"' ? std::string("\\x22") : std::string(1, c);
+    return '"' + shown + '"';
+}
+
+std::string traceNumber(float value) {
+    return fmt::format("{}", value);
+}
+
+std::string traceThrown(std::string_view what) {
+    return "throws: " + escaped(what);
+}
+
+std::string asThrown(std::string_view line, std::string_view what) {
+    // The arguments end at the first parenthesis outside a text; a text
+    // holds no raw double quote.
+    const std::string operation = traceOperation(line);
+    const std::size_t open = kTracePrefix.size() + operation.size() + 1;
+    std::size_t end = open;
+    for (bool inText = false; end < line.size() && (inText || line[end] != ')'); ++end)
+        if (line[end] == '"') inText = !inText;
+    return traceLine(operation, line.substr(open, end - open), traceThrown(what));
 }
 
 std::string echoLine(std::string_view command) {

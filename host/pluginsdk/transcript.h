@@ -47,11 +47,24 @@ SDK_API std::string swallowedStepFaultLine(std::string_view step, std::string_vi
 SDK_API std::string injectedFault(std::string_view operation);
 
 // With tracing on, each host call the plugin makes is written as
-// "trace: Class::operation".
-SDK_API std::string traceLine(std::string_view operation);
+// "trace: Class::operation(ARGUMENTS)", what the plugin passed, and then
+// " -> ANSWER" when the host answered ("-> throws: WHAT" when the call
+// threw). The operation comes first, as `fail` names it.
+SDK_API std::string traceLine(std::string_view operation, std::string_view arguments,
+                              std::string_view answer = {});
 SDK_API bool isTrace(std::string_view line);
 // The "Class::operation" of a trace line.
 SDK_API std::string traceOperation(std::string_view line);
+// How a trace line shows a text that passed: in double quotes, escaped as
+// every shown text is (a double quote too), never cut.
+SDK_API std::string traceText(std::string_view text);
+// A number that passed, as the game's lines write numbers.
+SDK_API std::string traceNumber(float value);
+// A call that threw: "throws: WHAT", escaped.
+SDK_API std::string traceThrown(std::string_view what);
+// The trace line of the same call, with the same arguments, had it thrown
+// `what`.
+SDK_API std::string asThrown(std::string_view line, std::string_view what);
 
 // The scenario runner's own lines: a command echoed, and `status`.
 SDK_API std::string echoLine(std::string_view command);

@@ -33,6 +33,7 @@ void World::fire(const std::string& event, Node* caller) {
         if (hookObserver_) hookObserver_(run);
         // The caller's wrapper is the host's own making, not a call's.
         counts_.calling(nullptr);
+        beforeModuleCall();
         try {
             hooks_.call(i, who, &params_);
         } catch (...) {

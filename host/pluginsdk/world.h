@@ -74,6 +74,10 @@ public:
     void setSink(Output::Sink sink) { output_.setSink(std::move(sink)); }
     void setTracing(bool on) { output_.setTracing(on); }
     void emit(const std::string& line) const { output_.emit(line); }
+    // What the world wrote is handed to its file before each call into the
+    // module, so that a module that crashes or hangs there leaves it behind.
+    void setFlush(Output::Flush flush) { output_.setFlush(std::move(flush)); }
+    void beforeModuleCall() const { output_.flush(); }
     void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
     void setCallObserver(CallObserver observer) { callObserver_ = std::move(observer); }
     int liveWrappers() const { return counts_.live(); }
@@ -88,9 +92,9 @@ public:
     void clearFaults() { faults_.clear(); }
     static std::span<const char* const> operations() { return FaultInjector::operations(); }
     static bool isOperation(std::string_view name) { return FaultInjector::isOperation(name); }
-    // Every host operation starts here: traced, then thrown when a fault is due.
+    // Every host operation starts here: thrown when a fault is due. Whether
+    // its call is traced is the caller's, which knows what passes.
     void enter(const char* operation) {
-        output_.trace(operation);
         counts_.calling(operation);
         if (!callObserver_) {
             faults_.check(operation);
@@ -104,6 +108,7 @@ public:
         }
         callObserver_(operation, false);
     }
+    bool tracing() const { return output_.tracing(); }
 
 private:
     // The counts outlive the parts holding wrappers, whose end they count.

@@ -35,10 +35,11 @@ bool ScenarioRunner::loadAtStart(std::ostream& errors) {
 
 // What the module hands the host (its console and chat lines, event names,
 // what it threw) is in the lines: escaped here, where they meet the terminal.
-Output::Sink linesTo(std::ostream& out) {
-    return [&out](const std::string& line) {
+void writeLinesTo(World& world, std::ostream& out) {
+    world.setSink([&out](const std::string& line) {
         if (out) out << shownWhole(line) << '\n';
-    };
+    });
+    world.setFlush([&out] { out.flush(); });
 }
 
 void ScenarioRunner::play(const Scenario& scenario, bool echo) {

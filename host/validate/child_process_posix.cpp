@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -335,17 +336,66 @@ void killChildrenOf(pid_t pid) {
     ::close(list);
 }
 
+// Whether every child of pid's main thread has gone (is a zombie, or
+// was never); async-signal-safe.
+bool childrenGone(pid_t pid) {
+    char path[64];
+    childrenPath(pid, path);
+    const int list = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (list < 0) return true;
+    char text[4096];
+    const ssize_t got = ::read(list, text, sizeof text - 1);
+    ::close(list);
+    for (ssize_t i = 0; i < got;) {
+        long child = 0;
+        for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+            child = child * 10 + (text[i] - '0');
+        for (; i < got && (text[i] < '0' || text[i] > '9'); ++i) {
+        }
+        if (child <= 0) continue;
+        char stat[64] = "/proc/";
+        char* p = stat + 6;
+        char digits[16];
+        int n = 0;
+        for (long v = child; v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+        while (n > 0) *p++ = digits[--n];
+        for (const char* tail = "/stat"; *tail;) *p++ = *tail++;
+        *p = '\0';
+        const int fd = ::open(stat, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char line[512];
+        const ssize_t size = ::read(fd, line, sizeof line);
+        ::close(fd);
+        // The state follows the last ')', the end of the name.
+        ssize_t end = -1;
+        for (ssize_t k = 0; k < size; ++k)
+            if (line[k] == ')') end = k;
+        if (end >= 0 && end + 2 < size && line[end + 2] != 'Z' && line[end + 2] != 'X')
+            return false;
+    }
+    return true;
+}
+
 // Ended by a signal, this process first kills each check's process, which
-// may be stopping its supervisor again and again, and wakes the supervisor,
+// may be stopping its supervisor again and again, waits a little for it to
+// be gone, so that no stop of its comes after, and wakes the supervisor,
 // which ends the rest once this process is gone; then the signal ends it
 // as it would have (the handler was reset as it ran).
 void endChecksAndDie(int signal) {
-    for (const auto& slot : supervisors().running) {
-        const pid_t supervisor = slot.load();
-        if (supervisor <= 0) continue;
-        killChildrenOf(supervisor);
-        ::kill(supervisor, SIGCONT);
+    Supervisors& all = supervisors();
+    for (const auto& slot : all.running)
+        if (const pid_t supervisor = slot.load(); supervisor > 0) killChildrenOf(supervisor);
+    const timespec tick{0, 1'000'000};
+    for (int waited = 0; waited < 500; ++waited) {
+        bool gone = true;
+        for (const auto& slot : all.running)
+            if (const pid_t supervisor = slot.load(); supervisor > 0)
+                gone = gone && childrenGone(supervisor);
+        if (gone) break;
+        nanosleep(&tick, nullptr);
     }
+    for (const auto& slot : all.running)
+        if (const pid_t supervisor = slot.load(); supervisor > 0) ::kill(supervisor, SIGCONT);
     ::raise(signal);
 }
 

@@ -393,6 +393,8 @@ private:
         hang();
 #endif
 #if defined(ZQV_FLAW_CRASH)
+        // A host call first: its line is written while the module runs.
+        (void)gameWrapper->IsInGame();
         std::abort();
 #endif
 #if defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)
