@@ -1,0 +1,45 @@
+# Mutants: the shipped plugin built from its own sources with one text of
+# one source replaced, a fault in its rules that keeps every promise of the
+# loading contract. The copy is made when CMake configures, and a text no
+# longer found in the source stops the configuration, so that a mutant
+# never quietly builds as the shipped plugin.
+#
+# zanquil_mutant(<name> <source> <text> <replacement>) makes the module
+# flawed_<name>, which zanquil_test_modules can name like any other.
+function(zanquil_mutant name source text replacement)
+  set(plugin ${PROJECT_SOURCE_DIR}/ZanquilPlugin)
+  file(READ ${plugin}/${source} original)
+  string(FIND "${original}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "mutant ${name}: '${text}' is no longer in ZanquilPlugin/${source}")
+  endif()
+  string(REPLACE "${text}" "${replacement}" mutated "${original}")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/mutant_${name})
+  file(CONFIGURE OUTPUT ${dir}/${source} CONTENT "${mutated}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${plugin}/${source})
+
+  get_target_property(sources ZanquilPlugin SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(TRANSFORM sources PREPEND ${plugin}/)
+  list(REMOVE_ITEM sources ${plugin}/${source})
+  set(target flawed_${name})
+  add_library(${target} MODULE ${sources} ${dir}/${source})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_include_directories(${target} PRIVATE ${plugin})
+  target_compile_definitions(${target} PRIVATE
+    ZANQUIL_MAIN_SOURCE="ZanquilPlugin/ZanquilPlugin.cpp" ZANQUIL_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${target} PRIVATE pluginsdk bakkesmod_plugin_base fmt::fmt)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
+  zanquil_warnings(${target})
+endfunction()
+
+# With overtime on, the regular end asks a lead of three goals, not two:
+# at a score to win of 3, 3:1 plays on.
+zanquil_mutant(lead_of_three goal_referee.cpp
+  "lead >= overtimeGoalDifference" "lead > overtimeGoalDifference")
