@@ -1,6 +1,6 @@
 # Mutants: the shipped plugin built from its own sources with one text of
 # one source replaced, a fault in its rules that keeps every promise of the
-# loading contract. The copy is made when CMake configures, and a text no
+# loading contract (on Windows its version resource too). The copy is made when CMake configures, and a text no
 # longer found in the source stops the configuration, so that a mutant
 # never quietly builds as the shipped plugin.
 #
@@ -18,10 +18,17 @@ function(zanquil_mutant name source text replacement)
   file(CONFIGURE OUTPUT ${dir}/${source} CONTENT "${mutated}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${plugin}/${source})
 
-  get_target_property(sources ZanquilPlugin SOURCES)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  list(TRANSFORM sources PREPEND ${plugin}/)
-  list(REMOVE_ITEM sources ${plugin}/${source})
+  # The shipped plugin's other sources, its version resource among them.
+  get_target_property(shipped ZanquilPlugin SOURCES)
+  set(sources "")
+  foreach(file IN LISTS shipped)
+    if(NOT IS_ABSOLUTE ${file})
+      set(file ${plugin}/${file})
+    endif()
+    if(NOT file STREQUAL ${plugin}/${source})
+      list(APPEND sources ${file})
+    endif()
+  endforeach()
   set(target flawed_${name})
   add_library(${target} MODULE ${sources} ${dir}/${source})
   set_target_properties(${target} PROPERTIES
