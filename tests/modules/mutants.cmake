@@ -31,19 +31,20 @@ function(zanquil_mutant name source text replacement)
   endforeach()
   set(target flawed_${name})
   add_library(${target} MODULE ${sources} ${dir}/${source})
+  # Built as the shipped plugin is: its flags, definitions, headers and
+  # libraries, and the plugin's folder for the copy's own #includes.
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+    get_target_property(value ZanquilPlugin ${property})
+    if(value)
+      set_property(TARGET ${target} PROPERTY ${property} ${value})
+    endif()
+  endforeach()
   target_include_directories(${target} PRIVATE ${plugin})
-  target_compile_definitions(${target} PRIVATE
-    ZANQUIL_MAIN_SOURCE="ZanquilPlugin/ZanquilPlugin.cpp" ZANQUIL_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(${target} PRIVATE pluginsdk bakkesmod_plugin_base fmt::fmt)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
-    target_compile_options(${target} PRIVATE -fno-gnu-unique)
-  endif()
-  zanquil_warnings(${target})
 endfunction()
 
 # With overtime on, the regular end asks a lead of three goals, not two:
