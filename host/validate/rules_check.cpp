@@ -77,16 +77,20 @@ std::string lines(const std::vector<std::string>& lines) {
 CheckResult disagreement(const Options& options, const RulesStart& start,
                          const std::vector<const Command*>& run, std::size_t setup,
                          const Parting& parting, std::uint64_t agreed) {
-    const std::string at =
+    const std::size_t length = run.size() - setup;
+    const std::string what =
+        fmt::format("'{}': {}; model: {}; module: {}", run[parting.command]->text, parting.what,
+                    joined(parting.expected), joined(parting.came));
+    const std::string detail =
         parting.command < setup
-            ? fmt::format("in the start's own command '{}'", run[parting.command]->text)
-            : fmt::format("at its command {}, '{}'", parting.command - setup + 1,
-                          run[parting.command]->text);
-    const std::string detail = fmt::format(
-        "from {}, the sequence '{}' ({} commands, the shortest that disagrees; {} agreed before "
-        "it): module and model part {}: {}; model: {}; module: {}",
-        start.name, sequenceText(run, setup), run.size() - setup, agreed, at, parting.what,
-        joined(parting.expected), joined(parting.came));
+            ? fmt::format("from {}, module and model part at the start's own command {}, {}",
+                          start.name, parting.command + 1, what)
+            : fmt::format(
+                  "from {}, the sequence '{}' ({} command{}, the shortest that "
+                  "disagrees; {} agreed before it): module and model part at its "
+                  "command {}, {}",
+                  start.name, sequenceText(run, setup), length, length == 1 ? "" : "s", agreed,
+                  parting.command - setup + 1, what);
     const std::size_t partsAt = parting.command;
     Reproduction reproduction{
         fmt::format("from {} (its commands first), the sequence '{}'; they part at '{}'",
@@ -109,6 +113,9 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
 }  // namespace
 
 CheckResult checkRules(const Options& options) {
+    if (options.depth < 1 || options.depth > kMaxDepth)
+        return fail(fmt::format("asked for sequences of up to {} commands, not 1 to {}",
+                                options.depth, kMaxDepth));
     const Parsed p = parsed();
     const auto starts = rulesStarts();
     const std::uint64_t total = sequencesUpTo(options.depth, p.symbols.size(), starts.size());

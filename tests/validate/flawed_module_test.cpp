@@ -198,7 +198,7 @@ TEST(Validator, ModuleWithoutFlawPassesEveryCheckButTheRulesItDoesNotPlay) {
         EXPECT_EQ(r.passed, check.name != "rules") << check.name << ": " << r.detail;
     }
     EXPECT_NE(run("rules", FLAWED_NONE)
-                  .detail.find("(1 commands, the shortest that disagrees; 0 "
+                  .detail.find("(1 command, the shortest that disagrees; 0 "
                                "agreed before it)"),
               std::string::npos);
 }
