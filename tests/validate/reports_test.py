@@ -114,6 +114,7 @@ class JunitReport(unittest.TestCase):
         self.assertEqual(len(suites), 1)
         options = {p.name: p.value for p in suites[0].properties()}
         self.assertEqual(options["check-memory"], "1024")
+        self.assertEqual(options["depth"], CONFIG["depth"])
         return status, suites[0]
 
     def assert_report_matches_json(self, module, args, expected_outcomes):
@@ -199,6 +200,7 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual(document["options"]["cycles"],
                                  5 if "--cycles" in args else 100)
                 self.assertEqual(document["options"]["check-memory"], 1024)
+                self.assertEqual(document["options"]["depth"], int(CONFIG["depth"]))
                 word = {"passed": "PASS", "skipped": "SKIP"}
                 lines = lines_of(out)
                 checks = document["checks"]
