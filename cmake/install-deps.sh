@@ -13,8 +13,9 @@ declare -A groups=(
   [linux]="cmake ninja-build g++ clang libfmt-dev libcli11-dev googletest libgtest-dev libedit-dev nlohmann-json3-dev libpugixml-dev python3-junitparser"
   # The cross build takes {fmt}, CLI11 and nlohmann-json headers from the
   # build machine, and compiles pugixml from its Debian source (fetched
-  # below), as Debian builds it for the build machine only.
-  [windows]="cmake ninja-build libfmt-dev libcli11-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
+  # below), as Debian builds it for the build machine only. tmux types
+  # into the console under Wine at a terminal.
+  [windows]="cmake ninja-build libfmt-dev libcli11-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 tmux"
   [memcheck]="valgrind"
   [fuzz]="clang libclang-rt-14-dev"
   # Google Benchmark for the timings, valgrind's callgrind (and its
