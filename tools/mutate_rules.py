@@ -63,8 +63,14 @@ def mutants_of(name, text):
 def prepare(scratch):
     shutil.copytree(ROOT, scratch, ignore=shutil.ignore_patterns("build", ".git"))
     build = os.path.join(scratch, "build")
+    # A dropped statement often leaves a variable or parameter unused: a
+    # warning, which the module's own flags make an error, and not a fault.
+    unused = " ".join(f"-Wno-error={w}" for w in
+                      ["unused-parameter", "unused-variable", "unused-but-set-variable",
+                       "unused-but-set-parameter"])
     subprocess.run(["cmake", "-S", scratch, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
-                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], check=True, capture_output=True)
+                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo", f"-DCMAKE_CXX_FLAGS={unused}"],
+                   check=True, capture_output=True)
     subprocess.run(["cmake", "--build", build, "--target", "zanquil-host", "ZanquilPlugin"],
                    check=True, capture_output=True)
     return scratch
