@@ -11,12 +11,13 @@ all: deps
 deps:
 	@cmake/install-deps.sh linux memcheck
 
-# Only the module and zanquil-host, and only what they need installed.
+# Only the module and zanquil-host, and only what they need installed, in a
+# tree of their own: build/ stays as the default preset makes it, tests and all.
 demo:
 	@cmake/install-deps.sh demo
 	cmake --preset demo
 	cmake --build --preset demo
-	build/bin/zanquil-host play --echo scenarios/demo.match
+	build/demo/bin/zanquil-host play --echo scenarios/demo.match
 
 # The three trees build side by side, so that one's last, slow steps overlap
 # the others' work. Then the Linux suites run one after the other while the

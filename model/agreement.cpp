@@ -8,6 +8,7 @@
 #include "rules_model.h"
 #include "scenario.h"
 #include "scenario_runner.h"
+#include "transcript.h"
 #include "world.h"
 
 namespace model {
@@ -41,7 +42,10 @@ std::string divergence(const std::vector<std::string>& model,
 class RealSide {
 public:
     explicit RealSide(const std::filesystem::path& module) : runner_(world_, module) {
-        world_.setSink([this](const std::string& line) { lines_.push_back(line); });
+        // The model names each host call, not what passed through it.
+        world_.setSink([this](const std::string& line) {
+            lines_.push_back(host::isTrace(line) ? "trace: " + host::traceOperation(line) : line);
+        });
         world_.setTracing(true);
         runner_.load();
         lines_.clear();

@@ -13,6 +13,7 @@
 
 #include "check_selection.h"
 #include "junit_report.h"
+#include "nearest_names.h"
 #include "program_path.h"
 #include "quoted.h"
 
@@ -66,8 +67,7 @@ CLI::Validator decimalFrom(unsigned long long lo, unsigned long long hi) {
 }
 
 // The name of a check, with the nearest names when it is none.
-const CLI::Validator kCheckName([](std::string& name) { return validate::unknownCheck(name); },
-                                "CHECK");
+const CLI::Validator kCheckName([](std::string& name) { return validate::unknownCheck(name); }, "");
 
 // Where validate's reports go, refused before any check runs: false, with
 // the reason on standard error.
@@ -98,15 +98,19 @@ bool reportPlacesUsable(const validate::RunMode& mode) {
 
 // --module, --echo and --trace, as play and console both take them.
 void addPlayOptions(CLI::App& command, std::filesystem::path& module, bool& echo, bool& trace) {
-    command.add_option("--module", module, "the plugin module to load")->capture_default_str();
+    command.add_option("--module", module, "the plugin module to load")
+        ->type_name("PATH")
+        ->capture_default_str();
     command.add_flag("--echo", echo, "write each command before its effects");
-    command.add_flag("--trace", trace, "write each host call the plugin makes");
+    command.add_flag("--trace", trace,
+                     "write each host call the plugin makes, with what passed and what came back");
 }
 
 CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
     CLI::App& command = *app.add_subcommand("play", "play a scenario against the module");
     addPlayOptions(command, play.module, play.echo, play.trace);
     command.add_option("SCENARIO", play.scenario, "scenario file, or - for standard input")
+        ->type_name("FILE")
         ->required();
     return command;
 }
@@ -114,6 +118,7 @@ CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
 // Which module validate's checks load and what they play.
 void addCheckOptions(CLI::App& command, validate::Options& checks) {
     command.add_option("--module", checks.module, "the plugin module to check")
+        ->type_name("PATH")
         ->capture_default_str();
     command.add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
         ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
@@ -149,13 +154,18 @@ void addLimitOptions(CLI::App& command, validate::Options& checks) {
 void addRunModeOptions(CLI::App& command, validate::RunMode& mode) {
     command
         .add_option("--check", mode.selection.only,
-                    "run only this check (again for more); the others are not listed")
+                    "run only these checks (a comma list, or again for more); the others are "
+                    "not listed")
+        ->type_name("NAME")
+        ->delimiter(',')
         ->check(kCheckName)
         ->allow_extra_args(false)
         ->take_all();
     command
         .add_option("--skip", mode.selection.skipped,
-                    "leave this check out (again for more), listed as SKIP")
+                    "leave these checks out (a comma list, or again for more), listed as SKIP")
+        ->type_name("NAME")
+        ->delimiter(',')
         ->check(kCheckName)
         ->allow_extra_args(false)
         ->take_all();
@@ -164,12 +174,15 @@ void addRunModeOptions(CLI::App& command, validate::RunMode& mode) {
                     "checks run at once (default: the machine's cores, at most the checks); "
                     "1 runs them one after another")
         ->check(wholeNumberFrom(1, 1024));
-    command.add_option("--junit", mode.junit, "also write a JUnit XML report to FILE");
+    command.add_option("--junit", mode.junit, "also write a JUnit XML report to FILE")
+        ->type_name("FILE");
     command.add_flag("--json", mode.json,
                      "print one JSON document on standard output instead of the lines");
-    command.add_option("--repro", mode.reproDir,
-                       "write DIR/CHECK.match, a shrunk scenario that shows the failure, "
-                       "for each check failing in play (DIR is made if missing)");
+    command
+        .add_option("--repro", mode.reproDir,
+                    "write DIR/CHECK.match, a shrunk scenario that shows the failure, "
+                    "for each check failing in play (DIR is made if missing)")
+        ->type_name("DIR");
 }
 
 CLI::App& addValidate(CLI::App& app, CommandLine& line, bool& list) {
@@ -206,8 +219,10 @@ bool commandKnown(const CLI::App& app, int argc, char** argv) {
     for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
         names.push_back(command->get_name());
     if (std::find(names.begin(), names.end(), argv[1]) != names.end()) return true;
-    std::cerr << "unknown command " << host::quoted(argv[1])
-              << " (commands: " << fmt::format("{}", fmt::join(names, ", "))
+    const std::vector<std::string_view> words(names.begin(), names.end());
+    const std::string hint = host::didYouMean(argv[1], words);
+    std::cerr << "unknown command " << host::quoted(argv[1]) << " ("
+              << (hint.empty() ? fmt::format("commands: {}", fmt::join(names, ", ")) : hint)
               << ")\nRun with --help for more information.\n";
     return false;
 }
@@ -220,6 +235,8 @@ std::variant<CommandLine, ParseEnd> parseCommandLine(int argc, char** argv) {
     line.play.module = line.checks.module = line.console.module = defaultModule;
 
     CLI::App app{"Loads a plugin module into a simulated game and drives it."};
+    app.set_version_flag("--version", std::string("zanquil-host ") + ZANQUIL_VERSION,
+                         "print the program's version and exit");
     app.require_subcommand(1);
     // On Windows CLI11 would take "/path" arguments for "/option"s; paths win.
     app.allow_windows_style_options(false);

@@ -5,11 +5,13 @@ namespace host::cli {
 namespace {
 
 constexpr int kSucceeded = 0;
-constexpr int kModuleFailed = 1;  // the module cannot be loaded
-constexpr int kChecksFailed = 1;  // validate: a check failed
-constexpr int kInputFailed = 2;   // input that does not parse, cannot be read, or fails
-constexpr int kUsageFailed = 2;   // a command line that does not parse
-constexpr int kOutputFailed = 3;  // standard output, or a report, cannot be written
+constexpr int kModuleFailed = 1;   // the module cannot be loaded
+constexpr int kChecksFailed = 1;   // validate: a check failed
+constexpr int kInputFailed = 2;    // input that does not parse, cannot be read, or fails
+constexpr int kUsageFailed = 2;    // a command line that does not parse
+constexpr int kOutputFailed = 3;   // standard output, or a report, cannot be written
+constexpr int kPromiseBroken = 4;  // play: the module broke a promise the validator checks
+constexpr int kNothingRan = 5;     // validate: the choice of checks left none to run
 
 // A run stopped by a signal ends with the status a shell gives a program
 // the signal ended.
@@ -29,6 +31,7 @@ int exitStatus(const RunEnd& end) {
         case RunEnd::Kind::moduleFailed: return kModuleFailed;
         case RunEnd::Kind::scenarioFailed: return kInputFailed;
         case RunEnd::Kind::stopped: return stoppedBy(end.signal);
+        case RunEnd::Kind::promiseBroken: return kPromiseBroken;
     }
     return kInputFailed;
 }
@@ -38,6 +41,7 @@ int exitStatus(validate::Verdict verdict) {
         case validate::Verdict::allPassed: return kSucceeded;
         case validate::Verdict::someFailed: return kChecksFailed;
         case validate::Verdict::moduleRefused: return kModuleFailed;
+        case validate::Verdict::nothingRan: return kNothingRan;
         case validate::Verdict::reportUnwritten: return kOutputFailed;
     }
     return kChecksFailed;

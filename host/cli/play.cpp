@@ -1,8 +1,11 @@
 #include "play.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "fault_positions.h"
+#include "held_scenario.h"
 #include "profile.h"
 #include "promise_lines.h"
 #include "scenario.h"
@@ -12,11 +15,32 @@
 
 namespace host::cli {
 
+namespace {
+
+// Where ZanquilPlugin's contract lets a handler swallow a fault, as the
+// validator's fault sweep judges it.
+bool swallowAllowed(std::string_view event, std::span<const std::string> calls,
+                    std::size_t position) {
+    return host::validate::swallowerAt(event, calls, position) != host::validate::Swallower::None;
+}
+
+// The plugin's console variables, as the host expects them before the
+// module is loaded: a scenario that sets one the console's way is told the
+// scenario's way.
+host::Vocabulary scenarioVocabulary() {
+    host::Vocabulary vocabulary;
+    for (const host::CvarRegistration& r : host::zanquil::cvars())
+        vocabulary.variables.push_back(r.name);
+    return vocabulary;
+}
+
+}  // namespace
+
 RunEnd play(const PlayOptions& options) {
     const host::StopSignals stops;
-    host::Scenario scenario;
+    std::optional<host::HeldScenario> held;
     try {
-        scenario = host::readScenarioFile(options.scenario);
+        held.emplace(host::readScenarioFile(options.scenario, scenarioVocabulary()));
     } catch (const host::ScenarioError& e) {
         // What was cut short by a request to stop is no fault of the scenario.
         if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
@@ -26,15 +50,18 @@ RunEnd play(const PlayOptions& options) {
     if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
 
     host::World world{host::zanquil::kMarker};
-    world.setSink(host::linesTo(std::cout));
+    host::writeLinesTo(world, std::cout);
     world.setTracing(options.trace);
-    host::reportBrokenPromises(world);
+    host::PromiseWatch promises(world, swallowAllowed);
     host::ScenarioRunner runner(world, options.module);
+    promises.watch(runner);
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     RunEnd end;
+    const host::Scenario scenario{held->name(), {}};
     try {
-        for (const host::Command& command : scenario.commands) {
-            runner.run(scenario, command, options.echo);
+        host::HeldScenario::Reader commands = held->reader();
+        while (const auto command = commands.next()) {
+            runner.run(scenario, *command, options.echo);
             // Output that is lost ends the play: nothing after it could be
             // read. A request to stop is taken between two commands.
             if (!std::cout || host::StopSignals::pending()) break;
@@ -49,10 +76,12 @@ RunEnd play(const PlayOptions& options) {
         end.kind = RunEnd::Kind::scenarioFailed;
     }
     runner.finish();
-    host::reportWrappersAfterUnload(world);
+    promises.afterUnload();
+    if (end.kind != RunEnd::Kind::finished) return end;
     // A failure is told before a request to stop that came after it.
+    if (promises.broken() != 0) return {RunEnd::Kind::promiseBroken};
     const int signal = host::StopSignals::pending();
-    return end.kind == RunEnd::Kind::finished && signal != 0 ? RunEnd::stoppedBy(signal) : end;
+    return signal != 0 ? RunEnd::stoppedBy(signal) : end;
 }
 
 }  // namespace host::cli

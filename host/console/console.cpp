@@ -55,7 +55,7 @@ std::unique_ptr<LineInput> inputFor(const World& world, bool terminal) {
 RunEnd runConsole(const ConsoleOptions& options) {
     const StopSignals stops;
     World world{zanquil::kMarker};
-    world.setSink(linesTo(std::cout));
+    writeLinesTo(world, std::cout);
     world.setTracing(options.trace);
     ScenarioRunner runner(world, options.module);
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};

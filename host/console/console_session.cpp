@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console_forms.h"
+#include "nearest_names.h"
 #include "number_text.h"
 #include "plugin_loader.h"
 #include "quoted.h"
@@ -27,7 +28,7 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
             help(words);
         } else if (!findCommand(words[0]) && world_.findCvar(words[0])) {
             consoleVariable(words, number);
-        } else if (const auto command = parseLine(line, number)) {
+        } else if (const auto command = parseLine(line, number, vocabulary())) {
             runner_.run(scenario_, *command, echo_);
             if (command->op == Command::Op::Set) sayIfHeld(command->variable, command->value);
         }
@@ -67,8 +68,12 @@ void ConsoleSession::help(const std::vector<std::string>& words) {
             showVariable(words[1]);
             return;
         }
-        throw LineError("unknown command " + host::quoted(words[1]) +
-                        "; 'help' lists the commands");
+        const Vocabulary known = vocabulary();
+        std::vector<std::string_view> meant(known.otherWords.begin(), known.otherWords.end());
+        for (const CommandSyntax& c : commandSyntax()) meant.emplace_back(c.word);
+        const std::string hint = didYouMean(words[1], meant);
+        throw LineError("unknown command " + host::quoted(words[1]) + "; " +
+                        (hint.empty() ? "'help' lists the commands" : hint));
     }
     echo(words);
     for (const std::string& l : lines) world_.emit(l);
@@ -105,6 +110,18 @@ void ConsoleSession::sayIfHeld(const std::string& name, const std::string& given
     if (!variable || !number) return;
     const Held held = holdWithinBounds(variable->registration, *number);
     if (held.at != HeldAt::None) world_.emit(heldValueLine(name, given, held));
+}
+
+// What a word that is no command may have meant here: the console's own
+// words and the variables the module registered.
+Vocabulary ConsoleSession::vocabulary() const {
+    Vocabulary vocabulary;
+    for (const ConsoleForm& form : consoleForms())
+        if (form.word) vocabulary.otherWords.emplace_back(form.word);
+    auto& words = vocabulary.otherWords;
+    for (const CvarRegistration& r : world_.registrations())
+        if (std::find(words.begin(), words.end(), r.name) == words.end()) words.push_back(r.name);
+    return vocabulary;
 }
 
 void ConsoleSession::echo(const std::vector<std::string>& words) {

@@ -33,6 +33,7 @@ private:
     // "NAME GIVEN: held at the maximum, MAX" when a bound held the value set.
     void sayIfHeld(const std::string& name, const std::string& given);
     void echo(const std::vector<std::string>& words);
+    Vocabulary vocabulary() const;
 
     World& world_;
     ScenarioRunner& runner_;

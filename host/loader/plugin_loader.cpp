@@ -85,7 +85,9 @@ namespace {
 
 // Runs one step of the module's, keeping what it threw as text.
 template <typename Step>
-void runStep(std::vector<UnloadError::Fault>& faults, const char* name, Step step) {
+void runStep(const World& world, std::vector<UnloadError::Fault>& faults, const char* name,
+             Step step) {
+    world.beforeModuleCall();
     try {
         step();
     } catch (...) {
@@ -109,6 +111,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     : world_(world), library_(modulePath), record_(&readRecord(library_)) {
     const std::string file = shownWhole(library_.path().string());
     std::shared_ptr<BakkesModPlugin>* handle = nullptr;
+    world_.beforeModuleCall();
     try {
         handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(record_->getPlugin());
     } catch (...) {
@@ -120,7 +123,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
         throw LoadError(file + ": getPlugin gave an address outside the module's memory");
     if (!handle || !*handle) {
         std::vector<UnloadError::Fault> ignored;
-        if (handle) runStep(ignored, "deleteMe", [this] { record_->deleteMe(); });
+        if (handle) runStep(world_, ignored, "deleteMe", [this] { record_->deleteMe(); });
         throw LoadError(file + ": getPlugin gave no plugin object");
     }
     plugin_ = *handle;
@@ -131,6 +134,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     plugin_->gameWrapper = std::shared_ptr<GameWrapper>(owner, &owner->wrapper);
     owner.reset();
     std::optional<std::string> failure;
+    world_.beforeModuleCall();
     try {
         plugin_->onLoad();
     } catch (...) {
@@ -166,9 +170,11 @@ void LoadedPlugin::unloadWithoutDeleteMe() {
 void LoadedPlugin::stop(bool withDeleteMe) {
     if (!loaded()) return;
     std::vector<UnloadError::Fault> faults;
-    runStep(faults, "onUnload", [this] { plugin_->onUnload(); });
+    runStep(world_, faults, "onUnload", [this] { plugin_->onUnload(); });
+    // The plugin object's destructor is the module's code too.
+    world_.beforeModuleCall();
     releaseHooksAndHandle();
-    if (withDeleteMe) runStep(faults, "deleteMe", [this] { record_->deleteMe(); });
+    if (withDeleteMe) runStep(world_, faults, "deleteMe", [this] { record_->deleteMe(); });
     library_.close();
     if (!faults.empty()) throw UnloadError(std::move(faults));
 }

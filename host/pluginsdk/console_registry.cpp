@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "host_error.h"
+#include "nearest_names.h"
 #include "number_text.h"
 #include "quoted.h"
 
@@ -28,8 +29,13 @@ ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
 
 void ConsoleRegistry::set(const std::string& name, const std::string& value) {
     auto it = variables_.find(name);
-    if (it == variables_.end())
-        throw HostError("console variable " + shown(name) + " is not registered");
+    if (it == variables_.end()) {
+        std::vector<std::string_view> names;
+        for (const auto& registered : variables_) names.emplace_back(registered.first);
+        const std::string hint = didYouMean(name, names);
+        throw HostError("console variable " + shown(name) + " is not registered" +
+                        (hint.empty() ? "" : "; " + hint));
+    }
     ConsoleVariable& cv = *it->second;
     const CvarRegistration& r = cv.registration;
     const bool numeric = r.hasMin || r.hasMax || wholeNumber(r.defaultValue);

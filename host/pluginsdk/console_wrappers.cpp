@@ -9,24 +9,26 @@ using host::Node;
 
 namespace {
 
-const ConsoleVariable& variable(std::uintptr_t mem, const char* op) {
-    return host::enterAs<ConsoleVariable>(mem, Node::Kind::ConsoleVariable, op);
-}
+constexpr auto kVariable = Node::Kind::ConsoleVariable;
+constexpr auto kConsole = Node::Kind::Console;
 
 }  // namespace
 
 HOST_WRAPPER_LIFETIME(CVarWrapper, true)
 
 bool CVarWrapper::getBoolValue() const {
-    return host::boolOfText(variable(memory_address, "CVarWrapper::getBoolValue").value);
+    return host::call<ConsoleVariable>(memory_address, kVariable, "CVarWrapper::getBoolValue")
+        .answer([](const ConsoleVariable& v) { return host::boolOfText(v.value); });
 }
 
 int CVarWrapper::getIntValue() const {
-    return host::intOfText(variable(memory_address, "CVarWrapper::getIntValue").value);
+    return host::call<ConsoleVariable>(memory_address, kVariable, "CVarWrapper::getIntValue")
+        .answer([](const ConsoleVariable& v) { return host::intOfText(v.value); });
 }
 
 float CVarWrapper::getFloatValue() const {
-    return host::floatOfText(variable(memory_address, "CVarWrapper::getFloatValue").value);
+    return host::call<ConsoleVariable>(memory_address, kVariable, "CVarWrapper::getFloatValue")
+        .answer([](const ConsoleVariable& v) { return host::floatOfText(v.value); });
 }
 
 HOST_WRAPPER_LIFETIME(CVarManagerWrapper, false)
@@ -34,21 +36,27 @@ HOST_WRAPPER_LIFETIME(CVarManagerWrapper, false)
 CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue,
                                              std::string description, bool searchable, bool hasMin,
                                              float min, bool hasMax, float max, bool saveToCfg) {
-    Node& console =
-        host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::registerCvar");
-    ConsoleVariable& cv = console.world->consoleRegistry().registerCvar(
-        {std::move(name), std::move(defaultValue), std::move(description), searchable, hasMin, min,
-         hasMax, max, saveToCfg});
-    return CVarWrapper(cv.address());
+    Node& variable =
+        host::call(memory_address, kConsole, "CVarManagerWrapper::registerCvar", name, defaultValue,
+                   description, searchable, hasMin, min, hasMax, max, saveToCfg)
+            .answer([&](Node& console) -> Node& {
+                return console.world->consoleRegistry().registerCvar(
+                    {name, defaultValue, description, searchable, hasMin, min, hasMax, max,
+                     saveToCfg});
+            });
+    return CVarWrapper(variable.address());
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
-    Node& console =
-        host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::getCvar");
-    return CVarWrapper(console.world->consoleRegistry().node(name).address());
+    Node& variable = host::call(memory_address, kConsole, "CVarManagerWrapper::getCvar", name)
+                         .answer([&](Node& console) -> Node& {
+                             return console.world->consoleRegistry().node(name);
+                         });
+    return CVarWrapper(variable.address());
 }
 
 void CVarManagerWrapper::log(std::string text) {
-    Node& console = host::enterAs(memory_address, Node::Kind::Console, "CVarManagerWrapper::log");
-    console.world->emit(host::consoleLine(text));
+    host::call(memory_address, kConsole, "CVarManagerWrapper::log", text).act([&](Node& console) {
+        console.world->emit(host::consoleLine(text));
+    });
 }

@@ -123,15 +123,15 @@ const GameState::VariableTable& GameState::variableTable() {
         for (const auto& [name, variable] : sequenceVariables_)
             table.emplace_hint(table.end(), std::piecewise_construct, std::forward_as_tuple(name),
                                std::forward_as_tuple(variable->address()));
-        world_.wrapperCounts().held(static_cast<int>(table.size()));
         variableTable_ = std::move(table);
+        for (const auto& [name, variable] : *variableTable_) world_.wrapperCounts().hold(&variable);
     }
     return *variableTable_;
 }
 
 void GameState::dropVariableTable() {
     if (!variableTable_) return;
-    world_.wrapperCounts().held(-static_cast<int>(variableTable_->size()));
+    for (const auto& [name, variable] : *variableTable_) world_.wrapperCounts().release(&variable);
     variableTable_.reset();
 }
 

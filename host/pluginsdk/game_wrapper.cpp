@@ -7,8 +7,11 @@ using host::Node;
 
 namespace {
 
-host::World& game(std::uintptr_t mem, const char* op) {
-    return *host::enterAs(mem, Node::Kind::Game, op).world;
+constexpr auto kGame = Node::Kind::Game;
+
+// The state of the world behind the game wrapper.
+const host::GameState& stateOf(const Node& game) {
+    return game.world->gameState();
 }
 
 }  // namespace
@@ -16,33 +19,43 @@ host::World& game(std::uintptr_t mem, const char* op) {
 HOST_WRAPPER_LIFETIME(GameWrapper, false)
 
 bool GameWrapper::IsInGame() {
-    return game(memory_address, "GameWrapper::IsInGame").gameState().inGame();
+    return host::call(memory_address, kGame, "GameWrapper::IsInGame").answer([](const Node& game) {
+        return stateOf(game).inGame();
+    });
 }
 
 bool GameWrapper::IsInOnlineGame() {
-    const host::GameState& state = game(memory_address, "GameWrapper::IsInOnlineGame").gameState();
-    return state.inGame() && state.online();
+    return host::call(memory_address, kGame, "GameWrapper::IsInOnlineGame")
+        .answer([](const Node& game) {
+            const host::GameState& state = stateOf(game);
+            return state.inGame() && state.online();
+        });
 }
 
 ServerWrapper GameWrapper::GetGameEventAsServer() {
     return ServerWrapper(
-        game(memory_address, "GameWrapper::GetGameEventAsServer").gameState().server().address());
+        host::call(memory_address, kGame, "GameWrapper::GetGameEventAsServer")
+            .answer([](Node& game) -> Node& { return game.world->gameState().server(); })
+            .address());
 }
 
 SequenceWrapper GameWrapper::GetMainSequence() {
     return SequenceWrapper(
-        game(memory_address, "GameWrapper::GetMainSequence").gameState().mainSequence().address());
+        host::call(memory_address, kGame, "GameWrapper::GetMainSequence")
+            .answer([](Node& game) -> Node& { return game.world->gameState().mainSequence(); })
+            .address());
 }
 
 void GameWrapper::LogToChatbox(std::string message, std::string title) {
-    game(memory_address, "GameWrapper::LogToChatbox").emit(host::chatLine(title, message));
+    host::call(memory_address, kGame, "GameWrapper::LogToChatbox", message, title)
+        .act([&](Node& game) { game.world->emit(host::chatLine(title, message)); });
 }
 
 void GameWrapper::HookEventPost(std::string eventName,
                                 std::function<void(std::string eventName)> callback) {
-    game(memory_address, "GameWrapper::HookEventPost")
-        .hookRegistry()
-        .add(std::move(eventName), std::move(callback));
+    host::call(memory_address, kGame, "GameWrapper::HookEventPost", eventName).act([&](Node& game) {
+        game.world->hookRegistry().add(std::move(eventName), std::move(callback));
+    });
 }
 
 template <>
@@ -50,11 +63,13 @@ void GameWrapper::HookEventWithCallerPost<PlayerControllerWrapper>(
     std::string eventName,
     std::function<void(PlayerControllerWrapper caller, void* params, std::string eventName)>
         callback) {
-    game(memory_address, "GameWrapper::HookEventWithCallerPost")
-        .hookRegistry()
-        .add(std::move(eventName), std::move(callback));
+    host::call(memory_address, kGame, "GameWrapper::HookEventWithCallerPost", eventName)
+        .act([&](Node& game) {
+            game.world->hookRegistry().add(std::move(eventName), std::move(callback));
+        });
 }
 
 void GameWrapper::UnhookEventPost(std::string eventName) {
-    game(memory_address, "GameWrapper::UnhookEventPost").hookRegistry().remove(eventName);
+    host::call(memory_address, kGame, "GameWrapper::UnhookEventPost", eventName)
+        .act([&](Node& game) { game.world->hookRegistry().remove(eventName); });
 }

@@ -4,26 +4,29 @@
 #include <string>
 #include <utility>
 
-#include "transcript.h"
-
 namespace host {
 
 // Where the world's lines go, and whether each host call is written too.
 class Output {
 public:
     using Sink = std::function<void(const std::string& line)>;
+    // Hands what the sink holds on to the file it writes.
+    using Flush = std::function<void()>;
 
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    void setFlush(Flush flush) { flush_ = std::move(flush); }
+    void flush() const {
+        if (flush_) flush_();
+    }
     void setTracing(bool on) { tracing_ = on; }
     void emit(const std::string& line) const {
         if (sink_) sink_(line);
     }
-    void trace(const char* operation) const {
-        if (tracing_) emit(traceLine(operation));
-    }
+    bool tracing() const { return tracing_; }
 
 private:
     Sink sink_;
+    Flush flush_;
     bool tracing_ = false;
 };
 

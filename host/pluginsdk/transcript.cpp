@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::string_view kTracePrefix = "trace: ";
 
+// ": 1 ServerWrapper from GameWrapper::GetGameEventAsServer, ...", or
+// nothing when the origins are not known.
+std::string whichWrappers(const std::vector<LiveWrappers>& which) {
+    std::string out;
+    for (const LiveWrappers& w : which)
+        out += fmt::format("{}{} {} from {}", out.empty() ? ": " : ", ", w.count, w.type, w.madeBy);
+    return out;
+}
+
+std::string swallowedIn(std::string_view where, std::string_view operation) {
+    return fmt::format("host: the {} was swallowed in {}, but the contract lets it reach the host",
+                       injectedFault(operation), where);
+}
+
 // A variable's text as the console shows it: whole, escaped, and visible when empty.
 std::string shownText(std::string_view text) {
     return text.empty() ? "''" : escaped(text);
@@ -64,12 +78,22 @@ std::string stepExceptionLine(std::string_view step, std::string_view what) {
     return fmt::format("host: exception in {}: {}", step, what);
 }
 
-std::string wrappersAliveLine(std::string_view event, int count) {
-    return fmt::format("host: {} wrappers alive when hook \"{}\" returned", count, event);
+std::string wrappersAliveLine(std::string_view event, int count,
+                              const std::vector<LiveWrappers>& which) {
+    return fmt::format("host: {} wrappers alive when hook \"{}\" returned{}", count, event,
+                       whichWrappers(which));
 }
 
-std::string wrappersAfterUnloadLine(int count) {
-    return fmt::format("host: {} wrappers alive after unload", count);
+std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which) {
+    return fmt::format("host: {} wrappers alive after unload{}", count, whichWrappers(which));
+}
+
+std::string swallowedFaultLine(std::string_view event, std::string_view operation) {
+    return swallowedIn(fmt::format("hook \"{}\"", event), operation);
+}
+
+std::string swallowedStepFaultLine(std::string_view step, std::string_view operation) {
+    return swallowedIn(step, operation);
 }
 
 std::string tableWithOutputsLine(std::string_view event) {
@@ -83,8 +107,10 @@ std::string injectedFault(std::string_view operation) {
     return fmt::format("injected fault in {}", operation);
 }
 
-std::string traceLine(std::string_view operation) {
-    return fmt::format("{}{}", kTracePrefix, operation);
+std::string traceLine(std::string_view operation, std::string_view arguments,
+                      std::string_view answer) {
+    if (answer.empty()) return fmt::format("{}{}({})", kTracePrefix, operation, arguments);
+    return fmt::format("{}{}({}) -> {}", kTracePrefix, operation, arguments, answer);
 }
 
 bool isTrace(std::string_view line) {
@@ -92,7 +118,34 @@ bool isTrace(std::string_view line) {
 }
 
 std::string traceOperation(std::string_view line) {
-    return std::string(line.substr(kTracePrefix.size()));
+    const std::string_view call = line.substr(kTracePrefix.size());
+    return std::string(call.substr(0, call.find('(')));
+}
+
+std::string traceText(std::string_view text) {
+    std::string shown;
+    // A double quote would end the text early: it is escaped as \x22.
+    for (const char c : escaped(text)) shown += c == '"' ? std::string("\\x22") : std::string(1, c);
+    return '"' + shown + '"';
+}
+
+std::string traceNumber(float value) {
+    return fmt::format("{}", value);
+}
+
+std::string traceThrown(std::string_view what) {
+    return "throws: " + escaped(what);
+}
+
+std::string asThrown(std::string_view line, std::string_view what) {
+    // The arguments end at the first parenthesis outside a text; a text
+    // holds no raw double quote.
+    const std::string operation = traceOperation(line);
+    const std::size_t open = kTracePrefix.size() + operation.size() + 1;
+    std::size_t end = open;
+    for (bool inText = false; end < line.size() && (inText || line[end] != ')'); ++end)
+        if (line[end] == '"') inText = !inText;
+    return traceLine(operation, line.substr(open, end - open), traceThrown(what));
 }
 
 std::string echoLine(std::string_view command) {

@@ -2,9 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bakkesmod/sdk_api.h"
 #include "console_registry.h"
+#include "wrapper_counts.h"
 
 // The lines of the world's transcript, one builder for each kind the host
 // writes and a reader for each kind a caller looks for. Tests state their
@@ -28,21 +30,41 @@ SDK_API std::string stepExceptionLine(std::string_view step, std::string_view wh
 
 // What play reports of a promise broken where a scenario can see it:
 // wrappers alive once a handler returned or the module was unloaded, and a
-// variable table asked for with outputs.
-SDK_API std::string wrappersAliveLine(std::string_view event, int count);
-SDK_API std::string wrappersAfterUnloadLine(int count);
+// variable table asked for with outputs,
+// and an injected fault swallowed where it must reach the host. The
+// wrapper lines end with each live kind's count, type and the call that
+// made it, when those are known.
+SDK_API std::string wrappersAliveLine(std::string_view event, int count,
+                                      const std::vector<LiveWrappers>& which);
+SDK_API std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which);
 SDK_API std::string tableWithOutputsLine(std::string_view event);
+SDK_API std::string swallowedFaultLine(std::string_view event, std::string_view operation);
+// The same in a step of the load or unload sequence: "onLoad", "onUnload".
+SDK_API std::string swallowedStepFaultLine(std::string_view step, std::string_view operation);
 
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.
 SDK_API std::string injectedFault(std::string_view operation);
 
 // With tracing on, each host call the plugin makes is written as
-// "trace: Class::operation".
-SDK_API std::string traceLine(std::string_view operation);
+// "trace: Class::operation(ARGUMENTS)", what the plugin passed, and then
+// " -> ANSWER" when the host answered ("-> throws: WHAT" when the call
+// threw). The operation comes first, as `fail` names it.
+SDK_API std::string traceLine(std::string_view operation, std::string_view arguments,
+                              std::string_view answer = {});
 SDK_API bool isTrace(std::string_view line);
 // The "Class::operation" of a trace line.
 SDK_API std::string traceOperation(std::string_view line);
+// How a trace line shows a text that passed: in double quotes, escaped as
+// every shown text is (a double quote too), never cut.
+SDK_API std::string traceText(std::string_view text);
+// A number that passed, as the game's lines write numbers.
+SDK_API std::string traceNumber(float value);
+// A call that threw: "throws: WHAT", escaped.
+SDK_API std::string traceThrown(std::string_view what);
+// The trace line of the same call, with the same arguments, had it thrown
+// `what`.
+SDK_API std::string asThrown(std::string_view line, std::string_view what);
 
 // The scenario runner's own lines: a command echoed, and `status`.
 SDK_API std::string echoLine(std::string_view command);

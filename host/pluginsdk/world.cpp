@@ -31,12 +31,16 @@ void World::fire(const std::string& event, Node* caller) {
         if (hooks_.eventAt(i) != event) continue;
         HookRun run{event, false, false, counts_.live()};
         if (hookObserver_) hookObserver_(run);
+        // The caller's wrapper is the host's own making, not a call's.
+        counts_.calling(nullptr);
+        beforeModuleCall();
         try {
             hooks_.call(i, who, &params_);
         } catch (...) {
             run.threw = true;
             emit(hookExceptionLine(event, currentExceptionText()));
         }
+        counts_.calling(nullptr);
         run.ended = true;
         run.liveWrappers = counts_.live();
         if (hookObserver_) hookObserver_(run);

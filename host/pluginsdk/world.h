@@ -29,6 +29,8 @@ namespace host {
 class SDK_API World {
 public:
     using HookObserver = std::function<void(const HookRun& run)>;
+    // Told of every host call as it is made, and whether it was made to throw.
+    using CallObserver = std::function<void(const char* operation, bool faulted)>;
 
     static constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
     static constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
@@ -72,7 +74,12 @@ public:
     void setSink(Output::Sink sink) { output_.setSink(std::move(sink)); }
     void setTracing(bool on) { output_.setTracing(on); }
     void emit(const std::string& line) const { output_.emit(line); }
+    // What the world wrote is handed to its file before each call into the
+    // module, so that a module that crashes or hangs there leaves it behind.
+    void setFlush(Output::Flush flush) { output_.setFlush(std::move(flush)); }
+    void beforeModuleCall() const { output_.flush(); }
     void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
+    void setCallObserver(CallObserver observer) { callObserver_ = std::move(observer); }
     int liveWrappers() const { return counts_.live(); }
     int variableTablesAsked(bool includeOutputs) const {
         return counts_.tablesAsked(includeOutputs);
@@ -85,11 +92,23 @@ public:
     void clearFaults() { faults_.clear(); }
     static std::span<const char* const> operations() { return FaultInjector::operations(); }
     static bool isOperation(std::string_view name) { return FaultInjector::isOperation(name); }
-    // Every host operation starts here: traced, then thrown when a fault is due.
+    // Every host operation starts here: thrown when a fault is due. Whether
+    // its call is traced is the caller's, which knows what passes.
     void enter(const char* operation) {
-        output_.trace(operation);
-        faults_.check(operation);
+        counts_.calling(operation);
+        if (!callObserver_) {
+            faults_.check(operation);
+            return;
+        }
+        try {
+            faults_.check(operation);
+        } catch (...) {
+            callObserver_(operation, true);
+            throw;
+        }
+        callObserver_(operation, false);
     }
+    bool tracing() const { return output_.tracing(); }
 
 private:
     // The counts outlive the parts holding wrappers, whose end they count.
@@ -101,6 +120,7 @@ private:
     ConsoleRegistry console_{*this, handles_.nothing};
     HookRegistry hooks_;
     HookObserver hookObserver_;
+    CallObserver callObserver_;
     int params_ = 0;  // stands in for an event's parameter block
 };
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
+#include "exception_text.h"
+#include "game_state.h"
+#include "transcript.h"
 #include "world.h"
 
 // Shared by the wrapper implementations: the node behind an address, the
@@ -14,27 +20,140 @@ inline World* worldOf(std::uintptr_t address) {
     return address ? reinterpret_cast<Node*>(address)->world : nullptr;
 }
 
-inline void countCreated(std::uintptr_t address) {
-    if (World* w = worldOf(address)) w->wrapperCounts().created();
+// Each counted wrapper by its own address, with the root class's name until
+// a derived constructor names its own type.
+inline void countCreated(const void* self, std::uintptr_t address, const char* type) {
+    if (World* w = worldOf(address)) w->wrapperCounts().created(self, type);
 }
 
-inline void countDestroyed(std::uintptr_t address) {
-    if (World* w = worldOf(address)) w->wrapperCounts().destroyed();
+inline void countCopied(const void* self, const void* from, std::uintptr_t address,
+                        const char* type) {
+    if (World* w = worldOf(address)) w->wrapperCounts().copied(self, from, type);
 }
 
-// Traces the operation and throws when a fault is due, then gives the node.
-inline Node& enter(std::uintptr_t address, const char* operation) {
-    if (!address)
-        throw std::logic_error(std::string(operation) + " called on a wrapper with no address");
-    Node& node = *reinterpret_cast<Node*>(address);
-    node.world->enter(operation);
-    return node;
+inline void countDestroyed(const void* self, std::uintptr_t address) {
+    if (World* w = worldOf(address)) w->wrapperCounts().destroyed(self);
 }
 
-// As enter, and the node must be of the given kind.
-template <typename T = Node>
-T& enterAs(std::uintptr_t address, Node::Kind kind, const char* operation) {
-    return resolve<T>(enter(address, operation).address(), kind, operation);
+inline void countTyped(const void* self, std::uintptr_t address, const char* type) {
+    if (World* w = worldOf(address)) w->wrapperCounts().typed(self, type);
+}
+
+// How a trace line shows what passes through a host call.
+inline std::string traceValue(const std::string& text) {
+    return traceText(text);
+}
+inline std::string traceValue(bool value) {
+    return value ? "true" : "false";
+}
+inline std::string traceValue(int value) {
+    return std::to_string(value);
+}
+inline std::string traceValue(float value) {
+    return traceNumber(value);
+}
+// What a wrapper the host hands out refers to.
+inline std::string traceValue(const Node& node) {
+    switch (node.kind) {
+        case Node::Kind::Nothing: return "null";
+        case Node::Kind::Game: return "game";
+        case Node::Kind::Console: return "console";
+        case Node::Kind::Server: return "server";
+        case Node::Kind::TeamList: return "teams";
+        case Node::Kind::Team: return "team " + std::to_string(static_cast<const Team&>(node).side);
+        case Node::Kind::Ball: return "ball";
+        case Node::Kind::Sequence: return "main sequence";
+        case Node::Kind::Variable: return "sequence variable";
+        case Node::Kind::ConsoleVariable: return "console variable";
+        case Node::Kind::Controller: return "player controller";
+    }
+    return "?";
+}
+// A variable table by its names, the first few of them.
+inline std::string traceValue(const GameState::VariableTable& table) {
+    constexpr std::size_t kShownNames = 8;
+    std::string names;
+    std::size_t shown = 0;
+    for (const auto& entry : table) {
+        if (shown == kShownNames) {
+            names += ", ... " + std::to_string(table.size()) + " in all";
+            break;
+        }
+        names += (shown++ == 0 ? "" : ", ") + traceText(entry.first);
+    }
+    return "{" + names + "}";
+}
+
+// One host operation as the plugin called it: the wrapper's node checked,
+// a fault thrown when one is due, and with tracing on one line of what the
+// plugin passed and what the host answered. A wrapper with no address is
+// refused before all that, as no world is there to trace it.
+template <typename Target, typename... Args>
+class Call {
+public:
+    // Without a kind, any node is the target.
+    Call(std::uintptr_t address, std::optional<Node::Kind> kind, const char* operation,
+         const Args&... args)
+        : operation_(operation), arguments_(args...) {
+        if (!address)
+            throw std::logic_error(std::string(operation) + " called on a wrapper with no address");
+        world_ = reinterpret_cast<Node*>(address)->world;
+        try {
+            world_->enter(operation);
+            target_ = kind ? &resolve<Target>(address, *kind, operation)
+                           : reinterpret_cast<Target*>(address);
+        } catch (...) {
+            traceThrown();
+            throw;
+        }
+    }
+
+    // An operation that answers: `act` gives the answer, traced once known.
+    template <typename Act>
+    decltype(auto) answer(Act act) const {
+        try {
+            decltype(auto) value = act(*target_);
+            // Shown only when traced: an untraced call costs no text.
+            if (world_->tracing()) trace(traceValue(value));
+            return value;
+        } catch (...) {
+            traceThrown();
+            throw;
+        }
+    }
+    // An operation that answers nothing: traced before its effects.
+    template <typename Act>
+    void act(Act act) const {
+        if (world_->tracing()) trace({});
+        act(*target_);
+    }
+
+private:
+    void trace(const std::string& answer) const {
+        if (!world_->tracing()) return;
+        std::string shown;
+        std::apply(
+            [&](const auto&... arg) {
+                ((shown += (shown.empty() ? "" : ", ") + traceValue(arg)), ...);
+            },
+            arguments_);
+        world_->emit(traceLine(operation_, shown, answer));
+    }
+    void traceThrown() const {
+        if (world_->tracing()) trace(host::traceThrown(currentExceptionText()));
+    }
+
+    const char* operation_;
+    std::tuple<const Args&...> arguments_;
+    World* world_ = nullptr;
+    Target* target_ = nullptr;
+};
+
+// The call of `operation` on the wrapper at `address`, whose node is a Target.
+template <typename Target = Node, typename... Args>
+Call<Target, Args...> call(std::uintptr_t address, std::optional<Node::Kind> kind,
+                           const char* operation, const Args&... args) {
+    return Call<Target, Args...>(address, kind, operation, args...);
 }
 
 }  // namespace host
@@ -42,21 +161,22 @@ T& enterAs(std::uintptr_t address, Node::Kind kind, const char* operation) {
 // The constructors, assignment and destructor of a wrapper at the root of its
 // hierarchy. Counted wrappers are the ones the host hands out by value; the
 // live count proves that the plugin released each of them.
-#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                    \
-    Class::Name(std::uintptr_t mem) : memory_address(mem) {                  \
-        if (counted) host::countCreated(memory_address);                     \
-    }                                                                        \
-    Class::Name(const Class& other) : memory_address(other.memory_address) { \
-        if (counted) host::countCreated(memory_address);                     \
-    }                                                                        \
-    Class& Class::operator=(const Class& other) {                            \
-        if (counted) host::countDestroyed(memory_address);                   \
-        memory_address = other.memory_address;                               \
-        if (counted) host::countCreated(memory_address);                     \
-        return *this;                                                        \
-    }                                                                        \
-    Class::~Name() {                                                         \
-        if (counted) host::countDestroyed(memory_address);                   \
+#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                     \
+    Class::Name(std::uintptr_t mem) : memory_address(mem) {                   \
+        if (counted) host::countCreated(this, memory_address, #Class);        \
+    }                                                                         \
+    Class::Name(const Class& other) : memory_address(other.memory_address) {  \
+        if (counted) host::countCopied(this, &other, memory_address, #Class); \
+    }                                                                         \
+    Class& Class::operator=(const Class& other) {                             \
+        if (this == &other) return *this;                                     \
+        if (counted) host::countDestroyed(this, memory_address);              \
+        memory_address = other.memory_address;                                \
+        if (counted) host::countCopied(this, &other, memory_address, #Class); \
+        return *this;                                                         \
+    }                                                                         \
+    Class::~Name() {                                                          \
+        if (counted) host::countDestroyed(this, memory_address);              \
     }
 
 #define HOST_WRAPPER_LIFETIME(Class, counted) HOST_WRAPPER_LIFETIME_NAMED(Class, Class, counted)

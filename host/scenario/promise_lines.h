@@ -1,15 +1,62 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scenario_runner.h"
 #include "world.h"
 
 namespace host {
 
-// Has the world write a host line whenever a handler returns with wrappers
-// alive or asked for a variable table with outputs, so that a scenario
-// played against a flawed module shows what the validator found.
-void reportBrokenPromises(World& world);
+// Watches a world for the promises a scenario can see a module break, and
+// has it write a host line for each: wrappers alive when a handler returns
+// or after the unload, a variable table asked for with outputs, and an
+// injected fault swallowed where it must reach the host: in a handler but
+// where the contract allows, in onLoad or in onUnload. So a scenario
+// played against a flawed module shows what the validator found, and the
+// play fails.
+class PromiseWatch {
+public:
+    // Whether the contract lets the handler of `event` swallow a fault of
+    // the call at `position`, given the run's calls up to and with it.
+    using MaySwallow = std::function<bool(
+        std::string_view event, std::span<const std::string> calls, std::size_t position)>;
 
-// The host line for wrappers still alive once the module is unloaded.
-void reportWrappersAfterUnload(const World& world);
+    PromiseWatch(World& world, MaySwallow maySwallow);
+    PromiseWatch(const PromiseWatch&) = delete;
+    PromiseWatch& operator=(const PromiseWatch&) = delete;
+    ~PromiseWatch();
+
+    // Watches the runner's load and unload sequences too.
+    void watch(ScenarioRunner& runner);
+    // The line for wrappers still alive once the module is unloaded.
+    void afterUnload();
+    // How many broken promises were told.
+    int broken() const { return broken_; }
+
+private:
+    void hookRun(const HookRun& run);
+    void step(ScenarioRunner::Step step, bool ended, bool threw);
+    void tell(const std::string& line);
+    // Of the faults made, those that did not leave: all but the last when
+    // an exception did.
+    template <typename T>
+    static std::span<const T> swallowed(const std::vector<T>& faults, bool threw) {
+        return std::span(faults).first(faults.size() - (threw && !faults.empty() ? 1 : 0));
+    }
+
+    World& world_;
+    MaySwallow maySwallow_;
+    int broken_ = 0;
+    int tablesBefore_ = 0;
+    bool inHook_ = false;
+    std::vector<std::string> calls_;       // of the hook run under way
+    std::vector<std::size_t> faulted_;     // positions among them made to throw
+    std::vector<std::string> stepFaults_;  // operations made to throw outside a hook
+};
 
 }  // namespace host

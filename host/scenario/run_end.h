@@ -10,6 +10,7 @@ struct RunEnd {
         moduleFailed,    // the module could not be loaded
         scenarioFailed,  // the input could not be read or parsed, or a command failed
         stopped,         // a request to stop ended it between two commands
+        promiseBroken,   // every command ran, and the module broke a promise play shows
     };
     Kind kind = Kind::finished;
     int signal = 0;  // the signal that asked to stop, for stopped

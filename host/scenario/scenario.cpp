@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <sstream>
+#include <new>
 #include <string_view>
 #include <utility>
 
 #include "line_reader.h"
-#include "nearest_operations.h"
+#include "nearest_names.h"
 #include "quoted.h"
 #include "world.h"
 
@@ -84,9 +84,27 @@ struct LineParser {
     }
 };
 
-Command parseCommand(const std::vector<std::string>& words) {
+// A first word that is no command: a console form in a scenario is
+// answered with the scenario's form, a slip with what it likely meant.
+LineError unknownCommand(const std::vector<std::string>& words, const Vocabulary& vocabulary) {
+    const std::string& word = words[0];
+    const std::string unknown = "unknown command " + quoted(word);
+    const auto& variables = vocabulary.variables;
+    if (std::find(variables.begin(), variables.end(), word) != variables.end()) {
+        const std::string value = words.size() == 2 ? words[1] : "VALUE";
+        return LineError(unknown + "; use " + quoted("set " + word + " " + value) +
+                         " in a scenario");
+    }
+    std::vector<std::string_view> meant;
+    for (const CommandSyntax& c : kSyntax) meant.emplace_back(c.word);
+    meant.insert(meant.end(), vocabulary.otherWords.begin(), vocabulary.otherWords.end());
+    const std::string hint = didYouMean(word, meant);
+    return LineError(hint.empty() ? unknown : unknown + "; " + hint);
+}
+
+Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vocabulary) {
     const CommandSyntax* syntax = findCommand(words[0]);
-    if (!syntax) throw LineError("unknown command " + quoted(words[0]));
+    if (!syntax) throw unknownCommand(words, vocabulary);
     const LineParser p{*syntax, words};
     const int args = static_cast<int>(words.size()) - 1;
     if (args < syntax->minArgs || args > syntax->maxArgs) p.fail("wrong number of arguments");
@@ -129,9 +147,9 @@ Command parseCommand(const std::vector<std::string>& words) {
         case Op::Fail: {
             c.operation = words[1];
             if (!World::isOperation(c.operation)) {
-                const auto nearest = nearestOperations(c.operation, World::operations());
+                const std::string hint = didYouMean(c.operation, World::operations());
                 p.fail(quoted(c.operation) + " is no host operation" +
-                       (nearest.empty() ? "" : "; did you mean " + eitherOf(nearest) + "?"));
+                       (hint.empty() ? "" : "; " + hint));
             }
             c.nthCall = args == 2 ? p.integer(2, 1, kIntMax, "call number") : 1;
             break;
@@ -162,9 +180,15 @@ const CommandSyntax* findCommand(std::string_view word) {
 }
 
 std::vector<std::string> splitWords(const std::string& line) {
-    std::istringstream in(line.substr(0, line.find('#')));
+    // The blanks a stream's words part at in the "C" locale.
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::string_view text = std::string_view(line).substr(0, line.find('#'));
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kBlanks, end);
+    }
     return words;
 }
 
@@ -174,25 +198,76 @@ std::string joinWords(std::span<const std::string> words) {
     return text;
 }
 
-std::optional<Command> parseLine(const std::string& line, int number) {
+std::optional<Command> parseLine(const std::string& line, int number,
+                                 const Vocabulary& vocabulary) {
     const auto words = splitWords(line);
     if (words.empty()) return std::nullopt;
-    Command c = parseCommand(words);
+    Command c = parseCommand(words, vocabulary);
     c.line = number;
     c.text = joinWords(words);
     return c;
 }
 
+namespace {
+
+// The wrong lines of a scenario, as its error lists them.
+class Mistakes {
+public:
+    explicit Mistakes(const std::string& name) : name_(name) {}
+
+    void add(const std::string& message) {
+        if (++count_ <= kShownMistakes) text_ += (text_.empty() ? "" : "\n") + message;
+    }
+    bool none() const { return count_ == 0; }
+    void throwAny() const {
+        if (count_ == 0) return;
+        std::string text = text_;
+        if (count_ > kShownMistakes)
+            text += "\n" + name_ + ": " + std::to_string(count_ - kShownMistakes) +
+                    " more wrong lines not shown";
+        throw ScenarioError(text);
+    }
+
+private:
+    const std::string& name_;
+    std::string text_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
+
+void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
+                   const Vocabulary& vocabulary) {
+    const Scenario named{lines.name(), {}};
+    Mistakes mistakes(named.name);
+    std::size_t taken = 0;
+    try {
+        while (auto line = lines.next()) {
+            try {
+                auto c = parseLine(*line, lines.lineNumber(), vocabulary);
+                // After a wrong line nothing plays, so nothing more is kept.
+                if (c && mistakes.none()) {
+                    take(std::move(*c));
+                    ++taken;
+                }
+            } catch (const LineError& e) {
+                mistakes.add(named.where(lines.lineNumber(), e.what()));
+            }
+        }
+    } catch (const ScenarioError& e) {
+        // What cannot be read ends the reading; the wrong lines before it stand.
+        mistakes.add(e.what());
+    } catch (const std::bad_alloc&) {
+        mistakes.add(named.where(lines.lineNumber(), "the scenario does not fit in memory (" +
+                                                         std::to_string(taken) +
+                                                         " commands held before this line)"));
+    }
+    mistakes.throwAny();
+}
+
 Scenario parseScenario(LineReader& lines) {
     Scenario scenario{lines.name(), {}};
-    while (auto line = lines.next()) {
-        try {
-            if (auto c = parseLine(*line, lines.lineNumber()))
-                scenario.commands.push_back(std::move(*c));
-        } catch (const LineError& e) {
-            throw ScenarioError(scenario.where(lines.lineNumber(), e.what()));
-        }
-    }
+    checkScenario(lines, [&](Command&& c) { scenario.commands.push_back(std::move(c)); });
     return scenario;
 }
 

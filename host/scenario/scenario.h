@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -103,18 +105,40 @@ struct LineError : std::invalid_argument {
 // "WHAT (usage: USAGE)", as every line that does not fit its command says.
 LineError usageError(std::string_view what, std::string_view usage);
 
+// What a line's first word may be besides a command, for the hints of one
+// that is none.
+struct Vocabulary {
+    // Console variables: their console form, `NAME VALUE`, is answered with
+    // the scenario's, `set NAME VALUE`.
+    std::vector<std::string> variables;
+    // Further words a slip may have meant, suggested with the commands.
+    std::vector<std::string> otherWords;
+};
+
 // Parses line `number` of a scenario; nothing for a blank or comment line.
 // Throws LineError.
-std::optional<Command> parseLine(const std::string& line, int number);
+std::optional<Command> parseLine(const std::string& line, int number,
+                                 const Vocabulary& vocabulary = {});
 
 class LineReader;
+class HeldScenario;
 
-// Reads and checks the whole scenario; throws ScenarioError at the first
-// line that does not parse or when it cannot be read.
+// The most wrong lines a scenario's error lists; it counts the rest.
+inline constexpr std::size_t kShownMistakes = 20;
+
+// Reads and checks the whole scenario, giving each command to `take` in
+// order until a line is wrong (then nothing plays). Throws ScenarioError, after the last line,
+// listing every line that does not parse ("SCENARIO:LINE: message", one a line, the first
+// kShownMistakes of them and then how many more), and the reason when the
+// scenario cannot be read.
+void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
+                   const Vocabulary& vocabulary = {});
+// The whole scenario, checked, as commands.
 Scenario parseScenario(LineReader& lines);
-// Reads the named scenario file, or standard input for "-", as bytes.
-// Throws ScenarioError, with the system's reason when it cannot be read.
-Scenario readScenarioFile(const std::string& file);
+// Reads the named scenario file, or standard input for "-", as bytes, and
+// holds it checked for play. Throws ScenarioError, with the system's reason
+// when it cannot be read.
+HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary = {});
 // The same for scenario text held in memory.
 Scenario parseScenarioText(const std::string& text, std::string name);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "held_scenario.h"
 #include "line_reader.h"
 #include "quoted.h"
 #include "scenario.h"
@@ -20,9 +21,16 @@ struct CloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+HeldScenario held(LineReader& lines, const Vocabulary& vocabulary) {
+    HeldScenario scenario(lines.name());
+    checkScenario(
+        lines, [&](Command&& c) { scenario.add(c); }, vocabulary);
+    return scenario;
+}
+
 }  // namespace
 
-Scenario readScenarioFile(const std::string& file) {
+HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary) {
     // Every message names the scenario as a terminal may show it.
     const std::string name = shownWhole(file);
     if (file == "-") {
@@ -31,7 +39,7 @@ Scenario readScenarioFile(const std::string& file) {
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
         LineReader lines = LineReader::ofFile(stdin, name);
-        return parseScenario(lines);
+        return held(lines, vocabulary);
     }
     errno = 0;
     const std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
@@ -41,7 +49,7 @@ Scenario readScenarioFile(const std::string& file) {
                             (error ? std::strerror(error) : "unknown reason"));
     }
     LineReader lines = LineReader::ofFile(in.get(), name);
-    return parseScenario(lines);
+    return held(lines, vocabulary);
 }
 
 }  // namespace host

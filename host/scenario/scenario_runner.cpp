@@ -11,7 +11,14 @@ ScenarioRunner::ScenarioRunner(World& world, std::filesystem::path modulePath)
 
 void ScenarioRunner::load() {
     if (plugin_) throw HostError("the module is already loaded");
-    plugin_.emplace(world_, modulePath_);
+    tell(Step::load, false);
+    try {
+        plugin_.emplace(world_, modulePath_);
+    } catch (const LoadError&) {
+        tell(Step::load, true, true);
+        throw;
+    }
+    tell(Step::load, true);
 }
 
 bool ScenarioRunner::loadAtStart(std::ostream& errors) {
@@ -24,10 +31,11 @@ bool ScenarioRunner::loadAtStart(std::ostream& errors) {
     return true;
 }
 
-Output::Sink linesTo(std::ostream& out) {
-    return [&out](const std::string& line) {
+void writeLinesTo(World& world, std::ostream& out) {
+    world.setSink([&out](const std::string& line) {
         if (out) out << line << '\n';
-    };
+    });
+    world.setFlush([&out] { out.flush(); });
 }
 
 void ScenarioRunner::play(const Scenario& scenario, bool echo) {
@@ -51,12 +59,16 @@ void ScenarioRunner::finish() {
 
 void ScenarioRunner::unload() {
     if (!plugin_) throw HostError("no module is loaded");
+    tell(Step::unload, false);
+    bool threw = false;
     try {
         plugin_->unload();
     } catch (const UnloadError& e) {
+        threw = true;
         for (const UnloadError::Fault& f : e.faults) world_.emit(stepExceptionLine(f.step, f.what));
     }
     plugin_.reset();
+    tell(Step::unload, true, threw);
 }
 
 void ScenarioRunner::run(const Command& c) {

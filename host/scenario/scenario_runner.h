@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -13,7 +14,13 @@ namespace host {
 // Plays a scenario against a world with a module loaded into it.
 class ScenarioRunner {
 public:
+    // Told as the host's load or unload sequence begins, and as it ends,
+    // with whether an exception of the module's reached the host there.
+    enum class Step { load, unload };
+    using StepObserver = std::function<void(Step step, bool ended, bool threw)>;
+
     ScenarioRunner(World& world, std::filesystem::path modulePath);
+    void setStepObserver(StepObserver observer) { stepObserver_ = std::move(observer); }
 
     // The host's load sequence; throws LoadError.
     void load();
@@ -35,13 +42,18 @@ private:
     // Unloads; an exception that leaves onUnload or deleteMe is reported as
     // a host line, and the module is closed all the same.
     void unload();
+    void tell(Step step, bool ended, bool threw = false) const {
+        if (stepObserver_) stepObserver_(step, ended, threw);
+    }
 
     World& world_;
     std::filesystem::path modulePath_;
     std::optional<LoadedPlugin> plugin_;
+    StepObserver stepObserver_;
 };
 
-// A world's sink writing each line to `out` while it can be written.
-Output::Sink linesTo(std::ostream& out);
+// The world's lines written to `out` while it can be written, and handed to
+// its file before each call into the module.
+void writeLinesTo(World& world, std::ostream& out);
 
 }  // namespace host

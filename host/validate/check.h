@@ -54,6 +54,12 @@ struct Check {
 std::span<const Check> allChecks();
 const Check* findCheck(std::string_view name);
 
+// Not a check of its own but what every check needs first: the module
+// opens and its record is accepted. It fails only when the host refuses
+// the module, with the reason as its detail; it is run beside the checks
+// so that a refused module is said once.
+const Check& moduleAccepted();
+
 // Runs one check here, turning any exception into a failed result.
 CheckResult runCheck(const Check& check, const Options& options);
 
@@ -68,6 +74,7 @@ CheckResult checkCycles(const Options& options);
 CheckResult checkWrappers(const Options& options);
 CheckResult checkFaultSweep(const Options& options);
 CheckResult checkRules(const Options& options);
+CheckResult checkModuleAccepted(const Options& options);
 
 inline CheckResult pass(std::string detail) {
     return {true, std::move(detail)};

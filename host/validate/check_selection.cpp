@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "nearest_operations.h"
+#include "nearest_names.h"
 #include "quoted.h"
 
 namespace host::validate {
@@ -29,12 +29,10 @@ std::vector<PlannedCheck> plannedChecks(const Selection& selection) {
 
 std::string unknownCheck(std::string_view name) {
     if (findCheck(name)) return {};
-    // The names are literals, so their views end in a NUL.
-    std::vector<const char*> names;
-    for (const Check& check : allChecks()) names.push_back(check.name.data());
-    const std::vector<std::string> nearest = nearestOperations(name, names);
-    if (!nearest.empty())
-        return fmt::format("no check named {} (did you mean {}?)", quoted(name), eitherOf(nearest));
+    std::vector<std::string_view> names;
+    for (const Check& check : allChecks()) names.push_back(check.name);
+    if (const std::string hint = didYouMean(name, names); !hint.empty())
+        return fmt::format("no check named {} ({})", quoted(name), hint);
     return fmt::format("no check named {} (checks: {})", quoted(name), fmt::join(names, ", "));
 }
 

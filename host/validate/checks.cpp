@@ -48,7 +48,14 @@ constexpr Check kChecks[] = {
      checkRules},
 };
 
+constexpr Check kModuleAccepted = {"module", "the module opens and its record is accepted",
+                                   checkModuleAccepted};
+
 }  // namespace
+
+const Check& moduleAccepted() {
+    return kModuleAccepted;
+}
 
 std::span<const Check> allChecks() {
     return kChecks;

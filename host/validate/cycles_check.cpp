@@ -75,15 +75,24 @@ CheckResult checkCycles(const Options& options) {
         atEnd.bytes / 1024, options.cycles);
     if (options.cycles - early < 3) return pass(detail + " (too few cycles to judge growth)");
     const std::size_t perOpen = openingKeeps(options);
+    const auto judged = static_cast<std::size_t>(options.cycles - early);
+    // What the run-time keeps is said with its figures, so that a growth
+    // it explains does not read as the plugin's.
     if (perOpen >= 1024)
-        detail += fmt::format(" (opening the module alone keeps {} KiB each time, not counted)",
-                              perOpen / 1024);
-    const std::size_t allowed =
-        atEnd.tolerance + perOpen * static_cast<std::size_t>(options.cycles - early);
+        detail += fmt::format(
+            "; opening the module alone keeps {} KiB a load, measured and not counted ({} KiB "
+            "over the {} cycles after cycle {})",
+            perOpen / 1024, perOpen * judged / 1024, judged, early);
+    const std::size_t allowed = atEnd.tolerance + perOpen * judged;
     if (atEnd.bytes > atEarly.bytes + allowed)
         return fail(detail + fmt::format(": grew more than {} KiB{}", atEnd.tolerance / 1024,
                                          perOpen >= 1024 ? " beyond that" : ""));
-    return pass(detail);
+    const std::size_t grew = atEnd.bytes > atEarly.bytes ? atEnd.bytes - atEarly.bytes : 0;
+    const std::string beyond = perOpen >= 1024 ? fmt::format(" ({} KiB beyond what is not counted)",
+                                                             atEnd.tolerance / 1024)
+                                               : "";
+    return pass(detail + fmt::format("; grew {} KiB, and would fail past {} KiB{}", grew / 1024,
+                                     allowed / 1024, beyond));
 }
 
 }  // namespace host::validate

@@ -95,6 +95,7 @@ Swallower swallowerOf(const Segment& at, const Call& call) {
 std::vector<std::string> expectedAtFault(const Segment& at, const Call& call, bool swallowed) {
     std::vector<std::string> expected(at.lines.begin(), at.lines.begin() + call.line + 1);
     const std::string fault = injectedFault(call.operation);
+    expected.back() = asThrown(expected.back(), fault);
     if (at.kind == Segment::Kind::Hook && !swallowed)
         expected.push_back(hookExceptionLine(at.event, fault));
     if (at.kind == Segment::Kind::Unload) expected.push_back(unloadExceptionLine(fault));

@@ -10,6 +10,10 @@ namespace {
 
 using nlohmann::json;
 
+// The document's format: it goes up when a field goes or changes its
+// meaning, not when one is added.
+constexpr int kFormat = 1;
+
 json pathOrNull(const std::filesystem::path& path) {
     return path.empty() ? json(nullptr) : json(path.string());
 }
@@ -46,13 +50,10 @@ void writeJson(std::ostream& out, const RunReport& report) {
                           {"errors", run.errors}});
     }
     const Tally counted = tally(report.runs);
-    json document = {{"module", report.options.module.string()},
-                     {"platform", kPlatform},
-                     {"options", optionsOf(report)},
-                     {"checks", checks},
-                     {"passed", counted.passed},
-                     {"failed", counted.failed},
-                     {"skipped", counted.skipped}};
+    json document = {{"format", kFormat},        {"module", report.options.module.string()},
+                     {"platform", kPlatform},    {"options", optionsOf(report)},
+                     {"checks", checks},         {"passed", counted.passed},
+                     {"failed", counted.failed}, {"skipped", counted.skipped}};
     if (!report.refused.empty()) document["refused"] = report.refused;
     out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
 }

@@ -50,12 +50,13 @@ void addResult(pugi::xml_node testcase, const CheckRun& run) {
         case Outcome::failed: element = "failure"; break;
         case Outcome::crashed:
         case Outcome::timedOut: element = "error"; break;
-        case Outcome::skipped: element = "skipped"; break;
+        case Outcome::skipped:
+        case Outcome::notRun: element = "skipped"; break;
     }
     pugi::xml_node result = testcase.append_child(element);
     const std::string detail = xmlText(run.detail);
     result.append_attribute("message") = detail.c_str();
-    if (run.outcome == Outcome::skipped) return;
+    if (isSkip(run.outcome)) return;
     result.append_attribute("type") = std::string(outcomeName(run.outcome)).c_str();
     result.text() = detail.c_str();
 }
@@ -70,7 +71,7 @@ Counts countsOf(const std::vector<CheckRun>& runs) {
         ++c.tests;
         if (run.outcome == Outcome::failed) ++c.failures;
         if (run.outcome == Outcome::crashed || run.outcome == Outcome::timedOut) ++c.errors;
-        if (run.outcome == Outcome::skipped) ++c.skipped;
+        if (isSkip(run.outcome)) ++c.skipped;
     }
     return c;
 }
@@ -126,8 +127,8 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
 
     std::vector<CheckRun> runs = report.runs;
     if (!report.refused.empty()) {
-        // Nothing ran: one error says why, so CI cannot take it for a pass.
-        runs.push_back({nullptr, Outcome::crashed, report.refused, 0, {}, {}});
+        // No check ran: one error says why, so CI cannot take it for a pass.
+        runs.insert(runs.begin(), {nullptr, Outcome::crashed, report.refused, 0, {}, {}});
     }
     const Counts counts = countsOf(runs);
     pugi::xml_node suites = document.append_child("testsuites");

@@ -36,6 +36,18 @@ CheckResult checkRecord(const Options& options) {
     return pass(detail + "; version resource " + resource.fileVersion + " agrees");
 }
 
+CheckResult checkModuleAccepted(const Options& options) {
+    try {
+        DynamicLibrary library(options.module);
+        (void)readRecord(library);
+    } catch (const LoadError& e) {
+        return fail(e.what());
+    } catch (...) {
+        // Not a refusal: the checks will tell what it is.
+    }
+    return pass("the module opens and its record is accepted");
+}
+
 CheckResult checkLoadTime(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     {

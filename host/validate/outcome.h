@@ -12,10 +12,11 @@ enum class Outcome {
     crashed,   // a signal, an exception, or an end without a result
     timedOut,  // killed for running past its time limit
     skipped,   // left out by the person running validate
+    notRun,    // not run, for the module it needs was refused
 };
 
 // The outcome as reports spell it: "passed", "failed", "crashed", "timed
-// out", "skipped".
+// out", "skipped", "not run".
 constexpr std::string_view outcomeName(Outcome outcome) {
     switch (outcome) {
         case Outcome::passed: return "passed";
@@ -23,13 +24,19 @@ constexpr std::string_view outcomeName(Outcome outcome) {
         case Outcome::crashed: return "crashed";
         case Outcome::timedOut: return "timed out";
         case Outcome::skipped: return "skipped";
+        case Outcome::notRun: return "not run";
     }
     return "crashed";
 }
 
-// A counted failure: everything but passed and skipped.
+// A check that did not run, and is shown as SKIP.
+constexpr bool isSkip(Outcome outcome) {
+    return outcome == Outcome::skipped || outcome == Outcome::notRun;
+}
+
+// A counted failure: everything but passed and the skips.
 constexpr bool isFailure(Outcome outcome) {
-    return outcome != Outcome::passed && outcome != Outcome::skipped;
+    return outcome != Outcome::passed && !isSkip(outcome);
 }
 
 }  // namespace host::validate

@@ -18,10 +18,11 @@ struct RunReport {
     unsigned jobs = 1;
     std::vector<CheckRun> runs;  // in the checks' order
     double seconds = 0;
-    std::string refused;  // "cannot load module ...": then nothing ran
+    std::string refused;  // "cannot load module ...": then no check ran
 };
 
-// How many checks of a run passed, failed (in any way) and were skipped.
+// How many checks of a run passed, failed (in any way) and were skipped or
+// not run.
 struct Tally {
     int passed = 0;
     int failed = 0;
@@ -33,7 +34,7 @@ inline Tally tally(const std::vector<CheckRun>& runs) {
     for (const CheckRun& run : runs) {
         t.passed += run.outcome == Outcome::passed;
         t.failed += isFailure(run.outcome);
-        t.skipped += run.outcome == Outcome::skipped;
+        t.skipped += isSkip(run.outcome);
     }
     return t;
 }

@@ -1,5 +1,6 @@
 #include "validator.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -85,6 +86,15 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
     }
 }
 
+// What each check a refused module leaves reports.
+constexpr std::string_view kNotRunDetail = "not run: the module is refused";
+// The last line of a run in which no check ran.
+constexpr std::string_view kNothingRan = "no check ran: --skip left out every check chosen";
+
+CheckRun notRun(const Check& check) {
+    return {&check, Outcome::notRun, std::string(kNotRunDetail), 0, {}, {}};
+}
+
 // The reports beside the lines; false when the JUnit file cannot be written.
 bool writeReports(const RunReport& report, std::ostream& out, std::ostream& errors) {
     if (report.mode.json) writeJson(out, report);
@@ -129,9 +139,9 @@ CheckRun runCheckHere(const Check& check, const Options& options,
 }
 
 void writeRun(const CheckRun& run, std::ostream& out) {
-    const char* word = run.outcome == Outcome::passed    ? "PASS"
-                       : run.outcome == Outcome::skipped ? "SKIP"
-                                                         : "FAIL";
+    const char* word = run.outcome == Outcome::passed ? "PASS"
+                       : isSkip(run.outcome)          ? "SKIP"
+                                                      : "FAIL";
     out << word << ' ' << run.check->name << ": " << oneLine(run.detail) << '\n';
     if (isFailure(run.outcome)) {
         writeExcerpt("stdout", run.output, out);
@@ -151,7 +161,8 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
                << " is for the validator's own child processes\n";
         return ChildEnd::noRequest;
     }
-    const Check* check = findCheck(request->check);
+    const Check* check =
+        request->check == moduleAccepted().name ? &moduleAccepted() : findCheck(request->check);
     const CheckResult result =
         check ? runCheckWithReproducer(*check, request->options, request->reproDir)
               : fail("no check named " + request->check);
@@ -162,6 +173,60 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
 void listChecks(std::ostream& out) {
     for (const Check& check : allChecks()) out << check.name << ": " << check.promise << '\n';
 }
+
+namespace {
+
+// Runs the planned checks `jobs` at once into the report, printing each
+// line in turn. A refused module would fail every check alike: one line
+// says so, and each check is not run. A file is looked at here, where it is
+// safe; opening it runs the module's code, so that is done in a process of
+// its own beside the first checks, whose results it overrules.
+void runChecks(const std::vector<PlannedCheck>& planned, bool anyToRun, RunReport& report,
+               std::ostream& out) {
+    const Options& options = report.options;
+    const RunMode& mode = report.mode;
+    const auto refuse = [&](const std::string& reason) {
+        report.refused = "cannot load module " + oneLine(reason);
+        if (!mode.json) out << report.refused << std::endl;
+    };
+    try {
+        checkModuleFile(options.module);
+    } catch (const LoadError& e) {
+        refuse(e.what());
+    }
+    std::atomic<bool> refused = !report.refused.empty();
+    const std::size_t probes = !refused && anyToRun ? 1 : 0;
+    runSideBySide<CheckRun>(
+        probes + planned.size(), report.jobs,
+        [&](std::size_t i) {
+            if (i < probes) {
+                CheckRun run = runPlanned({&moduleAccepted(), false}, options, mode);
+                if (run.outcome == Outcome::failed) refused = true;
+                return run;
+            }
+            const PlannedCheck& p = planned[i - probes];
+            return refused && !p.skipped ? notRun(*p.check) : runPlanned(p, options, mode);
+        },
+        [&](std::size_t i, CheckRun& run) {
+            if (i < probes) {
+                if (run.outcome == Outcome::failed) refuse(run.detail);
+                return;
+            }
+            if (!report.refused.empty() && run.outcome != Outcome::skipped)
+                run = notRun(*run.check);
+            const bool shown = isFailure(run.outcome) || !mode.onlyFailed;
+            if (!mode.json && shown) writeRun(run, out);
+            report.runs.push_back(std::move(run));
+        });
+}
+
+void writeClosingLine(const Tally& counted, std::ostream& out) {
+    out << counted.passed << " passed, " << counted.failed << " failed";
+    if (counted.skipped > 0) out << ", " << counted.skipped << " skipped";
+    out << std::endl;
+}
+
+}  // namespace
 
 Verdict validate(const Options& given, const RunMode& mode, std::ostream& out,
                  std::ostream& errors) {
@@ -174,31 +239,17 @@ Verdict validate(const Options& given, const RunMode& mode, std::ostream& out,
     // One module loaded into one process at a time: in-process checks queue.
     const unsigned jobs = mode.inProcess ? 1 : mode.jobs ? mode.jobs : defaultJobs(toRun);
     RunReport report{options, mode, jobs, {}, 0, {}};
-    // A module file refused before it is opened would fail every check
-    // alike, and in the parent it is safe to look at: one line says so.
-    try {
-        checkModuleFile(options.module);
-    } catch (const LoadError& e) {
-        report.refused = "cannot load module " + oneLine(e.what());
-        if (!mode.json) out << report.refused << std::endl;
-        return writeReports(report, out, errors) ? Verdict::moduleRefused
-                                                 : Verdict::reportUnwritten;
-    }
-    runSideBySide<CheckRun>(
-        planned.size(), jobs, [&](std::size_t i) { return runPlanned(planned[i], options, mode); },
-        [&](std::size_t, CheckRun& run) {
-            const bool shown = isFailure(run.outcome) || !mode.onlyFailed;
-            if (!mode.json && shown) writeRun(run, out);
-            report.runs.push_back(std::move(run));
-        });
+    runChecks(planned, toRun > 0, report, out);
     const Tally counted = tally(report.runs);
-    if (!mode.json) {
-        out << counted.passed << " passed, " << counted.failed << " failed";
-        if (counted.skipped > 0) out << ", " << counted.skipped << " skipped";
-        out << std::endl;
-    }
+    if (!mode.json) writeClosingLine(counted, out);
+    // As test runners do when nothing was collected: a run that checked
+    // nothing is no pass.
+    const bool nothingRan = report.refused.empty() && counted.passed + counted.failed == 0;
+    if (nothingRan) (mode.json ? errors : out) << kNothingRan << std::endl;
     report.seconds = secondsSince(start);
     if (!writeReports(report, out, errors)) return Verdict::reportUnwritten;
+    if (!report.refused.empty()) return Verdict::moduleRefused;
+    if (nothingRan) return Verdict::nothingRan;
     return counted.failed == 0 ? Verdict::allPassed : Verdict::someFailed;
 }
 

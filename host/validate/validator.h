@@ -17,11 +17,14 @@ namespace host::validate {
 // ("PASS name: detail", "FAIL name: detail" with the end of what the
 // check's processes wrote below it, "SKIP name: skipped by --skip"), then
 // "N passed, M failed" (", K skipped" when any was); with mode.json one JSON
-// document instead.
+// document instead. A refused module is one line first ("cannot load
+// module PATH: REASON"), each check then "SKIP name: not run: the module is
+// refused"; a run in which no check ran ends with a line saying so.
 enum class Verdict {
     allPassed,
     someFailed,
-    moduleRefused,    // the module file was refused before any check ran
+    moduleRefused,    // the module was refused: no check that needs it ran
+    nothingRan,       // the choice of checks left none to run
     reportUnwritten,  // the JUnit report could not be written, said on `errors`
 };
 Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,

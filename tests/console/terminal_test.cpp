@@ -120,14 +120,18 @@ TEST(ConsoleAtATerminal, TabListsTheWordsInColumnsThatFit) {
 // line, at a terminal and to a script that waits for output before writing.
 TEST(ConsoleAtATerminal, ShowsTheLoadBeforeTheFirstLineIsTyped) {
     SpawnedConsole session(SpawnedConsole::Through::Terminal, console({"--trace"}));
-    ASSERT_SHOWS(session, "trace: GameWrapper::HookEventWithCallerPost\r\nzanquil> ");
+    ASSERT_SHOWS(session,
+                 "trace: GameWrapper::HookEventWithCallerPost(\"Function "
+                 "TAGame.PlayerController_TA.NotifyGoalScored\")\r\nzanquil> ");
     session.type("quit\r");
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
 }
 
 TEST(ConsoleThroughPipes, ShowsTheLoadBeforeTheFirstLineArrives) {
     SpawnedConsole session(SpawnedConsole::Through::Pipes, console({"--trace"}));
-    ASSERT_SHOWS(session, "trace: GameWrapper::HookEventWithCallerPost\n");
+    ASSERT_SHOWS(session,
+                 "trace: GameWrapper::HookEventWithCallerPost(\"Function "
+                 "TAGame.PlayerController_TA.NotifyGoalScored\")\n");
     session.type("status\n");
     ASSERT_SHOWS(session, "status: score 0:0 playing");
     session.closeInput();
@@ -266,7 +270,11 @@ TEST_P(SignalEndsTheConsole, AfterTheLineWithTheUnloadSequence) {
     EXPECT_EQ(session.exitStatus(), e.status) << session.screen();
     std::string screen = session.screen();
     std::erase(screen, '\r');
-    std::string expected = std::string(kUnhook) + "\n" + kUnhook + "\n" + kUnhook + "\n";
+    std::string expected;
+    for (const char* event : {"Function TAGame.GameEvent_TA.EventMatchStarted",
+                              "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned",
+                              "Function TAGame.PlayerController_TA.NotifyGoalScored"})
+        expected += std::string(kUnhook) + "(\"" + event + "\")\n";
     EXPECT_TRUE(screen.ends_with(expected)) << screen;
 }
 

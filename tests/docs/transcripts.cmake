@@ -1,7 +1,7 @@
 # cmake -DHOST=zanquil-host -DMODULE=<module> -DROOT=<source folder>
 #       -DWORK=<folder> -P transcripts.cmake: every transcript README.md shows
 # of build/bin/zanquil-host is what the program writes. A transcript is a
-# fenced block holding a line "[$ ]build/bin/zanquil-host SUBCOMMAND ARGS...":
+# fenced block holding a line "[$ ]build/[demo/]bin/zanquil-host SUBCOMMAND ARGS...":
 # the lines after it are the program's standard output, except those that
 # start with the console's prompt, which are typed (the rest of the line is
 # the input).
@@ -48,8 +48,8 @@ foreach(line IN LISTS lines)
     set(command "")
     set(input "")
     set(expected "")
-  elseif(in_block AND line MATCHES "^(\\$ )?build/bin/zanquil-host (.*)$")
-    set(command "${CMAKE_MATCH_2}")
+  elseif(in_block AND line MATCHES "^(\\$ )?build/(demo/)?bin/zanquil-host (.*)$")
+    set(command "${CMAKE_MATCH_3}")
   elseif(in_block AND NOT command STREQUAL "")
     string(FIND "${line}" "${prompt}" at)
     if(at EQUAL 0)

@@ -175,9 +175,21 @@ void writeEveryByte() {
 }
 #endif
 
+// onLoad and onUnload as bodies that keep every exception from the host,
+// for the flaw that swallows the faults of the load and the unload.
+#if defined(ZQV_FLAW_SWALLOW_LOAD_UNLOAD)
+#define ZQV_SWALLOWING try
+#define ZQV_SWALLOWED \
+    catch (...) {     \
+    }
+#else
+#define ZQV_SWALLOWING
+#define ZQV_SWALLOWED
+#endif
+
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
-    void onLoad() override {
+    void onLoad() override ZQV_SWALLOWING {
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
@@ -218,8 +230,9 @@ public:
         writeEveryByte();
 #endif
     }
+    ZQV_SWALLOWED
 
-    void onUnload() override {
+    void onUnload() override ZQV_SWALLOWING {
 #if defined(ZQV_FLAW_HANG_ON_UNLOAD)
         hang();
 #endif
@@ -229,6 +242,7 @@ public:
         gameWrapper->UnhookEventPost(kGoalScored);
 #endif
     }
+    ZQV_SWALLOWED
 
 private:
     void OnMatchStarted() {
@@ -248,6 +262,8 @@ private:
         hang();
 #endif
 #if defined(ZQV_FLAW_CRASH)
+        // A host call first: its line is written while the module runs.
+        (void)gameWrapper->IsInGame();
         std::abort();
 #endif
 #if defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)

@@ -136,7 +136,7 @@ TEST_F(GateEdges, TheMarkerNameIsMatchedAsAWholeText) {
     EXPECT_EQ(effects("spawn"), Lines{"game: ball gravity 1"});
 }
 
-// The trace shows no argument; the world counts the table's asks by it.
+// The world counts the table's asks by their argument.
 TEST_F(GateEdges, AsksForTheVariableTableWithFalse) {
     play("set znq_enable 1");
     for (const EventProbe& probe : kEventProbes) play(probe.command);
@@ -228,11 +228,11 @@ TEST_P(GateFaults, StepsOneToThreeLetTheFaultThroughStepsFourToSevenAnswerTrue) 
     // The calls up to the failing one, and nothing after it.
     Lines expected;
     for (const std::string& call : gate::kAll) {
-        expected.push_back(host::traceLine(call));
+        expected.push_back(namedCall(call));
         if (call == fault.operation) break;
     }
     if (fault.reachesHost) expected.push_back(hostException(probe.event, fault.operation));
-    EXPECT_EQ(take(), expected);
+    EXPECT_EQ(callsNamed(take()), expected);
     EXPECT_EQ(world.liveWrappers(), 0);
 
     // The fault is spent: the next event passes the gate.
@@ -257,8 +257,11 @@ TEST_F(GateEdges, AFaultInAClosedGateStepStillReachesTheHost) {
     // Disabled: the gate ends at step 3, whose fault is not guarded.
     play("fail CVarWrapper::getBoolValue\nspawn");
     EXPECT_EQ(take(),
-              (Lines{"trace: GameWrapper::IsInGame", "trace: GameWrapper::IsInOnlineGame",
-                     "trace: CVarManagerWrapper::getCvar", "trace: CVarWrapper::getBoolValue",
+              (Lines{"trace: GameWrapper::IsInGame() -> true",
+                     "trace: GameWrapper::IsInOnlineGame() -> false",
+                     "trace: CVarManagerWrapper::getCvar(\"znq_enable\") -> console variable",
+                     "trace: CVarWrapper::getBoolValue() -> throws: injected fault in "
+                     "CVarWrapper::getBoolValue",
                      hostException(host::World::kBallSpawned, "CVarWrapper::getBoolValue")}));
     EXPECT_EQ(world.liveWrappers(), 0);
 }

@@ -140,11 +140,11 @@ TEST_P(BallGravityFaults, OnlyReadingAndApplyingTheScaleIsGuarded) {
     Lines expected;
     int seen = 0;
     for (const std::string& call : all) {
-        expected.push_back(host::traceLine(call));
+        expected.push_back(namedCall(call));
         if (call == f.operation && ++seen == nth) break;
     }
     if (f.reachesHost) expected.push_back(hostException(host::World::kBallSpawned, f.operation));
-    EXPECT_EQ(take(), expected);
+    EXPECT_EQ(callsNamed(take()), expected);
     EXPECT_EQ(world.liveWrappers(), 0);
     EXPECT_EQ(effects("spawn"), Lines{"game: ball gravity 1"});  // the fault is spent
 }

@@ -107,19 +107,20 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
             session.play(path.command);
             const Lines got = session.take();
 
-            // Everything of the clean run up to the failing call's trace line.
+            // Everything of the clean run up to the failing call's trace
+            // line, which says what it threw.
+            const std::string what = kind == host::FaultKind::Standard
+                                         ? host::injectedFault(operation)
+                                         : host::kForeignException;
             Lines expected;
             std::size_t seen = 0;
             for (const auto& line : clean) {
                 expected.push_back(line);
                 if (host::isTrace(line) && seen++ == k) break;
             }
-            if (!path.guarded(k, cleanCalls)) {
-                expected.push_back(
-                    kind == host::FaultKind::Standard
-                        ? hostException(path.event, operation)
-                        : host::hookExceptionLine(path.event, host::kForeignException));
-            }
+            expected.back() = host::asThrown(expected.back(), what);
+            if (!path.guarded(k, cleanCalls))
+                expected.push_back(host::hookExceptionLine(path.event, what));
             EXPECT_EQ(got, expected);
             EXPECT_EQ(session.world.liveWrappers(), 0);
         }

@@ -98,10 +98,7 @@ using Lifecycle = HostFixture;
 TEST_F(Lifecycle, UnloadAndLoadThroughTheScenarioPlayer) {
     play("set znq_enable 1\nset znq_overtime 1\nscore 15 15\nnotify\nscore 17 15\nnotify");
     take();
-    EXPECT_EQ(everything("unload"),
-              (std::vector<std::string>{"trace: GameWrapper::UnhookEventPost",
-                                        "trace: GameWrapper::UnhookEventPost",
-                                        "trace: GameWrapper::UnhookEventPost"}));
+    EXPECT_EQ(everything("unload"), unhookTrace());
     EXPECT_TRUE(everything("start\nspawn\ngoal 0\nnotify").empty());
     EXPECT_THROW(play("unload"), host::ScenarioError);
 

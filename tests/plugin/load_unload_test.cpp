@@ -30,12 +30,11 @@ TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
     plugin->onLoad();
 
     std::vector<std::string> expected(host::zanquil::cvars().size(),
-                                      "trace: CVarManagerWrapper::registerCvar");
-    for (const char* hook :
-         {"trace: GameWrapper::HookEventPost", "trace: GameWrapper::HookEventPost",
-          "trace: GameWrapper::HookEventWithCallerPost"})
-        expected.push_back(hook);
-    EXPECT_EQ(take(), expected);
+                                      namedCall("CVarManagerWrapper::registerCvar"));
+    for (const char* hook : {"GameWrapper::HookEventPost", "GameWrapper::HookEventPost",
+                             "GameWrapper::HookEventWithCallerPost"})
+        expected.push_back(namedCall(hook));
+    EXPECT_EQ(callsNamed(take()), expected);
     EXPECT_EQ(module.console.use_count(), 3);  // and globalCvarManager's
     EXPECT_EQ(world.registrations().size(), host::zanquil::cvars().size());
     EXPECT_EQ(world.liveWrappers(), 0);  // each registration's result let go
@@ -104,10 +103,7 @@ TEST_F(LoadAndUnload, AfterOnUnloadNoHandlerRuns) {
     take();
 
     plugin->onUnload();
-    const std::vector<std::string> unhooks = {"trace: GameWrapper::UnhookEventPost",
-                                              "trace: GameWrapper::UnhookEventPost",
-                                              "trace: GameWrapper::UnhookEventPost"};
-    EXPECT_EQ(take(), unhooks);
+    EXPECT_EQ(take(), unhookTrace());
     EXPECT_TRUE(world.hooks().empty());
 
     // Not one host call, not one line.

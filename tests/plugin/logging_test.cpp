@@ -17,6 +17,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The trace line of the host's log call with that text.
+std::string logCall(const std::string& text) {
+    return "trace: CVarManagerWrapper::log(\"" + text + "\")";
+}
+
 class LogTest : public EmptyHostFixture {
 protected:
     void SetUp() override {
@@ -29,23 +34,23 @@ protected:
 
 TEST_F(LogTest, EndingGameWritesExactlyThatLine) {
     Log("Ending game");
-    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Ending game"}));
+    EXPECT_EQ(lines, (Lines{logCall("Ending game"), "console: Ending game"}));
 }
 
 TEST_F(LogTest, EachCallWritesOneLine) {
     Log("Starting overtime");
     Log("Ending game after overtime");
     Log("");
-    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Starting overtime",
-                            "trace: CVarManagerWrapper::log", "console: Ending game after overtime",
-                            "trace: CVarManagerWrapper::log", "console: "}));
+    EXPECT_EQ(lines, (Lines{logCall("Starting overtime"), "console: Starting overtime",
+                            logCall("Ending game after overtime"),
+                            "console: Ending game after overtime", logCall(""), "console: "}));
 }
 
 TEST_F(LogTest, ArgumentsAreFormattedIntoTheText) {
     Log("Score {}:{}", 17, 15);
     Log("{} goals", std::string("two"));
-    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Score 17:15",
-                            "trace: CVarManagerWrapper::log", "console: two goals"}));
+    EXPECT_EQ(lines, (Lines{logCall("Score 17:15"), "console: Score 17:15", logCall("two goals"),
+                            "console: two goals"}));
 }
 
 struct Braces {
@@ -58,7 +63,8 @@ class LogBraces : public LogTest, public ::testing::WithParamInterface<Braces> {
 TEST_P(LogBraces, ADoubledBraceWritesOne) {
     const std::string format = GetParam().format;  // given at run time
     Log(format);
-    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", GetParam().written}));
+    const std::string written = GetParam().written;
+    EXPECT_EQ(lines, (Lines{logCall(written.substr(written.find(": ") + 2)), written}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Log, LogBraces,
@@ -82,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Log, LogLoneBrace,
 TEST_F(LogTest, AFailureOfTheHostPassesOut) {
     world.injectFault("CVarManagerWrapper::log");
     EXPECT_THROW(Log("Ending game"), std::runtime_error);
-    EXPECT_EQ(lines, Lines{"trace: CVarManagerWrapper::log"});
+    EXPECT_EQ(lines, Lines{logCall("Ending game") +
+                           " -> throws: injected fault in CVarManagerWrapper::log"});
     lines.clear();
     Log("Ending game");
-    EXPECT_EQ(lines, (Lines{"trace: CVarManagerWrapper::log", "console: Ending game"}));
+    EXPECT_EQ(lines, (Lines{logCall("Ending game"), "console: Ending game"}));
 }

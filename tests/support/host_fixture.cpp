@@ -60,3 +60,21 @@ Calls firstCalls(const Calls& calls, std::size_t n) {
 std::ostream& operator<<(std::ostream& os, const EventProbe& p) {
     return os << p.name;
 }
+
+std::string namedCall(std::string_view operation) {
+    return "trace: " + std::string(operation);
+}
+
+std::vector<std::string> callsNamed(std::vector<std::string> lines) {
+    for (std::string& line : lines)
+        if (host::isTrace(line)) line = namedCall(host::traceOperation(line));
+    return lines;
+}
+
+std::vector<std::string> unhookTrace() {
+    std::vector<std::string> out;
+    for (const char* event :
+         {host::World::kMatchStarted, host::World::kBallSpawned, host::World::kGoalScored})
+        out.push_back(host::traceLine("GameWrapper::UnhookEventPost", host::traceText(event)));
+    return out;
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,16 @@ public:
     std::vector<std::string> lines;
     host::ScenarioRunner runner;
 };
+
+// A trace line as a test of the order of calls reads it: "trace: " and the
+// operation alone, without what passed through it.
+std::string namedCall(std::string_view operation);
+// The lines with each trace line so.
+std::vector<std::string> callsNamed(std::vector<std::string> lines);
+
+// The trace of onUnload: each hook removed, by its event, in the order
+// onLoad made them.
+std::vector<std::string> unhookTrace();
 
 // The session as a GoogleTest fixture, with the shipped module loaded.
 class HostFixture : public ::testing::Test, public HostSession {};

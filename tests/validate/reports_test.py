@@ -195,6 +195,7 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual(status, status_wanted)
                 line_status, out, _ = validate(module, *args)
                 self.assertEqual(line_status, status)
+                self.assertEqual(document["format"], 1)
                 self.assertEqual(document["module"], module)
                 self.assertEqual(document["platform"], CONFIG["platform"])
                 self.assertEqual(document["options"]["cycles"],
@@ -218,21 +219,66 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual([document["passed"], document["skipped"]], counts)
                 self.assertEqual(document["failed"], len(checks) - sum(counts))
 
-    def test_a_refused_module_is_one_document_too(self):
+    def test_a_refused_module_is_said_once_and_no_check_runs(self):
+        # Refused before it is opened (no file), and once opened (its record).
         missing = os.path.join(scratch("refused"), "no_module" + CONFIG["suffix"])
-        status, document = outcomes_by_json(missing)
+        for module, reason in [(missing, "no such module file"),
+                               (flawed("wrong_version"), "interface version 94, expected 95")]:
+            with self.subTest(module=os.path.basename(module)):
+                self.assert_refused(module, reason)
+
+    def assert_refused(self, module, reason):
+        refused = f"cannot load module {module}: {reason}"
+        names = check_names()
+        not_run = "not run: the module is refused"
+        status, out, _ = validate(module, "--skip", "cvars")
         self.assertEqual(status, 1)
-        self.assertIn("cannot load module", document["refused"])
-        self.assertEqual(document["checks"], [])
+        self.assertEqual(lines_of(out), [refused] + [
+            f"SKIP {n}: " + ("skipped by --skip" if n == "cvars" else not_run) for n in names
+        ] + [f"0 passed, 0 failed, {len(names)} skipped"])
+        status, document = outcomes_by_json(module, "--skip", "cvars")
+        self.assertEqual(status, 1)
+        self.assertEqual(document["refused"], refused)
+        self.assertEqual([(c["name"], c["outcome"], c["detail"]) for c in document["checks"]], [
+            (n, "skipped", "skipped by --skip") if n == "cvars" else (n, "not run", not_run)
+            for n in names])
+        self.assertEqual((document["passed"], document["failed"], document["skipped"]),
+                         (0, 0, len(names)))
         report = os.path.join(scratch("refused-junit"), "report.xml")
-        status, _, _ = validate(missing, "--junit", report)
+        status, _, _ = validate(module, "--junit", report)
         self.assertEqual(status, 1)
         [suite] = list(junitparser.JUnitXml.fromfile(report))
-        [case] = list(suite)
-        self.assertEqual((case.name, suite.errors), ("module", 1))
+        self.assertEqual((suite.tests, suite.errors, suite.failures, suite.skipped),
+                         (len(names) + 1, 1, 0, len(names)))
+        [case, *checks] = list(suite)
+        self.assertEqual(case.name, "module")
         [error] = case.result
         self.assertIsInstance(error, junitparser.Error)
-        self.assertEqual(error.message, document["refused"])
+        self.assertEqual(error.message, refused)
+        self.assertEqual([c.name for c in checks], names)
+        for check in checks:
+            [skipped] = check.result
+            self.assertIsInstance(skipped, junitparser.Skipped)
+            self.assertEqual(skipped.message, not_run)
+
+    def test_a_run_in_which_no_check_ran_fails(self):
+        names = check_names()
+        for args in [["--check", "cvars", "--skip", "cvars"],
+                     ["--check", "cvars,hooks", "--skip", "hooks,cvars"],
+                     ["--skip", ",".join(names)]]:
+            with self.subTest(args=args):
+                status, out, err = validate(CONFIG["shipped"], *args)
+                self.assertEqual(status, 5, out + err)
+                lines = lines_of(out)
+                self.assertTrue(all(l.startswith("SKIP ") for l in lines[:-2]), out)
+                self.assertEqual(lines[-2:], [f"0 passed, 0 failed, {len(lines) - 2} skipped",
+                                              "no check ran: --skip left out every check chosen"])
+                status, document = outcomes_by_json(CONFIG["shipped"], *args)
+                self.assertEqual(status, 5)
+                self.assertEqual({c["outcome"] for c in document["checks"]}, {"skipped"})
+        # One check left is a run.
+        status, out, _ = validate(CONFIG["shipped"], "--check", "cvars,hooks", "--skip", "hooks")
+        self.assertEqual(status, 0, out)
 
 
 def each_dropped(text, folder):
@@ -249,24 +295,37 @@ def each_dropped(text, folder):
 
 
 class Reproducers(unittest.TestCase):
-    # flaw, check, whether a play's output shows the failure
+    # flaw, check, whether a play's output shows the failure, and the status
+    # of a play of the module that keeps the contract
     CASES = [
         # The faulted call is made, and its exception never reaches the host.
         ("swallow", "fault-sweep",
          lambda out: "trace: GameWrapper::GetGameEventAsServer" in out
-         and "host: exception in hook" not in out),
-        ("wrapper_leak", "wrappers", lambda out: "wrappers alive when hook" in out),
-        ("wrapper_leak", "cycles", lambda out: "wrappers alive when hook" in out),
-        ("seqvars_true", "wrappers", lambda out: "asked for with outputs" in out),
+         and "host: exception in hook" not in out
+         and "GameWrapper::GetGameEventAsServer was swallowed" in out, 0),
+        # A fault of the load: the module that keeps the contract fails to load.
+        ("swallow_load_unload", "fault-sweep",
+         lambda out: "CVarManagerWrapper::registerCvar was swallowed in onLoad" in out, 1),
+        # The line names the wrappers' type and the call that made them.
+        ("wrapper_leak", "wrappers", lambda out: re.search(
+            r"wrappers alive when hook .* returned: [0-9]+ ServerWrapper from "
+            r"GameWrapper::GetGameEventAsServer$", out, re.M), 0),
+        ("wrapper_leak", "cycles", lambda out: re.search(
+            r"wrappers alive when hook .* returned: [0-9]+ ServerWrapper from "
+            r"GameWrapper::GetGameEventAsServer$", out, re.M), 0),
+        ("seqvars_true", "wrappers", lambda out: "asked for with outputs" in out, 0),
     ]
+    # play's status when a module broke a promise it shows
+    PROMISE_BROKEN = 4
 
     def play(self, module, scenario):
         status, out, err = host("play", "--trace", "--module", module, scenario)
-        self.assertEqual(status, 0, err)
-        return out
+        return status, out + err
 
+    # A reproducer is a regression test as it stands: its play fails with
+    # the status of a broken promise while the module breaks it, and only then.
     def test_each_kind_shows_its_failure_and_no_command_can_go(self):
-        for flaw, check, shows in [c for c in self.CASES if c[0] in CONFIG["flawed"]]:
+        for flaw, check, shows, kept in [c for c in self.CASES if c[0] in CONFIG["flawed"]]:
             with self.subTest(flaw=flaw, check=check):
                 folder = os.path.join(scratch("repro-" + flaw + "-" + check), "made", "here")
                 status, out, _ = validate(flawed(flaw), "--cycles", "5", "--check", check,
@@ -282,11 +341,16 @@ class Reproducers(unittest.TestCase):
                 self.assertTrue(text.startswith(f"# check: {check} failed on"), text)
                 self.assertIn("# expected: ", text)
                 self.assertIn("# came: ", text)
-                self.assertTrue(shows(self.play(flawed(flaw), file)), text)
-                self.assertFalse(shows(self.play(CONFIG["shipped"], file)), text)
+                status, out = self.play(flawed(flaw), file)
+                self.assertTrue(shows(out), text + out)
+                self.assertEqual(status, self.PROMISE_BROKEN, out)
+                status, out = self.play(CONFIG["shipped"], file)
+                self.assertFalse(shows(out), text + out)
+                self.assertEqual(status, kept, out)
                 for line, fewer in each_dropped(text, folder):
-                    self.assertFalse(shows(self.play(flawed(flaw), fewer)),
-                                     f"still shows without {line!r}:\n{text}")
+                    status, out = self.play(flawed(flaw), fewer)
+                    self.assertFalse(shows(out), f"still shows without {line!r}:\n{text}")
+                    self.assertNotEqual(status, self.PROMISE_BROKEN, out)
 
     def test_rules_shows_where_module_and_model_part_and_no_command_can_go(self):
         if "lead_of_three" not in CONFIG["flawed"]:
@@ -301,10 +365,14 @@ class Reproducers(unittest.TestCase):
                       "#   console: Ending game\n#   game: EndGame\n", text)
         self.assertIn("the module's lines:\n#   (no line)\n", text)
 
+        # Play breaks no promise of its own here: the lines are what part.
         def parts(scenario):
-            untraced = lambda out: [l for l in lines_of(out) if not l.startswith("trace: ")]
-            return (untraced(self.play(flawed("lead_of_three"), scenario))
-                    != untraced(self.play(CONFIG["shipped"], scenario)))
+            untraced = lambda played: [l for l in lines_of(played[1]) if
+                                       not l.startswith("trace: ")]
+            mutant = self.play(flawed("lead_of_three"), scenario)
+            shipped = self.play(CONFIG["shipped"], scenario)
+            self.assertEqual((mutant[0], shipped[0]), (0, 0), mutant[1] + shipped[1])
+            return untraced(mutant) != untraced(shipped)
         self.assertTrue(parts(os.path.join(folder, "rules.match")), text)
         for line, fewer in each_dropped(text, folder):
             self.assertFalse(parts(fewer), f"still shows without {line!r}:\n{text}")
@@ -324,7 +392,10 @@ class Reproducers(unittest.TestCase):
 
 class SideBySide(unittest.TestCase):
     def test_lines_and_status_are_those_of_one_after_another(self):
-        timing = re.compile(r" in [0-9.]+ ms ")
+        # What is measured, not the same by design: load-time's timing and
+        # the heap's figures in cycles (under Wine a busy machine moves them
+        # by a KiB).
+        timing = re.compile(r" in [0-9.]+ ms |[0-9]+ KiB")
         for module, args in [(CONFIG["shipped"], ["--cycles", "10"]),
                              (flawed(CONFIG["failing_flaw"]), ["--cycles", "5"])]:
             with self.subTest(module=os.path.basename(module)):

@@ -53,15 +53,20 @@ endfunction()
 set(limit --load-time-limit 10000 --check-timeout 600)
 set(none $<TARGET_FILE:flawed_none>)
 # The shipped module keeps every promise there too, cycles' heap included.
+# The cycles line says what the run-time keeps a load, that it is not
+# counted, and the growth that would fail.
 zanquil_validate_run(windows.validate.shipped_module
   COMMAND ${wine_host} ${limit} --module $<TARGET_FILE:ZanquilPlugin>
   FAILING
+  EXPECT "\nPASS cycles: [^\n]*; opening the module alone keeps [0-9]+ KiB a load, measured and not counted \\([0-9]+ KiB over the 75 cycles after cycle 25\\); grew [0-9]+ KiB, and would fail past [0-9]+ KiB \\(64 KiB beyond what is not counted\\)\n"
   REJECT "FAIL ")
 
-# Each promise broken by a module made to break it fails its check there.
+# Each promise broken by a module made to break it fails its check there
+# (a record the host refuses is said once, below; one without a version
+# resource is the record's fault alone).
 set(broken_checks "")
 foreach(case IN ITEMS
-    "record|wrong_version|FAIL record: [^\n]*interface version 94, expected 95"
+    "record|none|FAIL record: [^\n]*; version resource: the module has none"
     "load_time|none|FAIL load-time: open, [^\n]* ms \\(limit 1e-06 ms\\)\n"
     "singleton|deleteme_keeps|FAIL singleton: deleteMe left the handle holding the object\n"
     "cvars|cvar_default|FAIL cvars: registration 1: "
@@ -85,6 +90,10 @@ foreach(case IN ITEMS
   string(REGEX MATCH "^FAIL ([^:]+):" failing "${regex}")
   list(APPEND broken_checks ${CMAKE_MATCH_1})
 endforeach()
+# A record the host refuses is said once, and no check runs.
+zanquil_wine_validate(refused_record $<TARGET_FILE:flawed_wrong_version>
+  "^cannot load module [^\n]*: interface version 94, expected 95\nSKIP record: not run: the module is refused\n(SKIP [^\n]*: not run: the module is refused\n)*0 passed, 0 failed, [0-9]+ skipped\n$"
+  ${limit})
 # A check added to the validator must join that list.
 list(JOIN broken_checks "," broken_checks)
 add_test(NAME windows.validate.every_check_broken
@@ -137,7 +146,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
-  FLAWS swallow wrapper_leak hang_in_handler noisy_output lead_of_three
+  FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version lead_of_three
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow

@@ -13,6 +13,7 @@
 
 #include "host_fixture.h"
 #include "number_text.h"
+#include "thrown_message.h"
 
 namespace {
 
@@ -88,6 +89,18 @@ TEST_F(ConsoleRegistry, EveryVariableRefusesAValueThatIsNoNumber) {
 TEST_F(ConsoleRegistry, AnUnregisteredNameCannotBeSet) {
     EXPECT_THROW(world.setCvar("znq_nothing", "1"), host::HostError);
     EXPECT_THROW(play("set znq_nothing 1"), host::ScenarioError);
+}
+
+TEST_F(ConsoleRegistry, AnUnregisteredNameNamesTheRegisteredOnesItMayMean) {
+    const auto refusal = [&](const std::string& name) {
+        return thrownMessage<host::HostError>([&] { world.setCvar(name, "1"); });
+    };
+    EXPECT_EQ(refusal("znq_scortowin"),
+              "console variable znq_scortowin is not registered; did you mean znq_scoretowin?");
+    EXPECT_EQ(refusal("znq_overtime_"),
+              "console variable znq_overtime_ is not registered; did you mean "
+              "znq_overtime_resetongoal?");
+    EXPECT_EQ(refusal("znq_nothing"), "console variable znq_nothing is not registered");
 }
 
 TEST_F(ConsoleRegistry, ALoadAfterAnUnloadRegistersAgainAndTheHostKeepsTheValues) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "held_scenario.h"
 #include "scenario.h"
 #include "thrown_message.h"
 

@@ -1,11 +1,13 @@
 // The scenario language of zanquil-host: what parses, and the message of
 // each line that does not ("SCENARIO:LINE: message").
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "nearest_operations.h"
+#include "line_reader.h"
+#include "nearest_names.h"
 #include "quoted.h"
 #include "scenario.h"
 #include "thrown_message.h"
@@ -40,7 +42,13 @@ TEST_P(ScenarioBadLine, IsRefusedWithItsLineAndAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Parse, ScenarioBadLine,
     ::testing::Values(
-        BadLine{"bogus", "unknown command 'bogus'"}, BadLine{"Start", "unknown command 'Start'"},
+        BadLine{"bogus", "unknown command 'bogus'"},
+        // A slip in a command's name: what it likely meant.
+        BadLine{"Start", "unknown command 'Start'; did you mean start?"},
+        BadLine{"spwan", "unknown command 'spwan'; did you mean spawn?"},
+        BadLine{"gaol 0", "unknown command 'gaol'; did you mean goal?"},
+        BadLine{"stat", "unknown command 'stat'; did you mean status?"},
+        BadLine{"unlaod", "unknown command 'unlaod'; did you mean unload?"},
         BadLine{"set znq_enable", "wrong number of arguments (usage: set NAME VALUE)"},
         BadLine{"set znq_enable 1 2", "wrong number of arguments (usage: set NAME VALUE)"},
         BadLine{"goal", "wrong number of arguments (usage: goal 0|1)"},
@@ -107,9 +115,29 @@ TEST(Scenario, LinesAreCountedWithCommentsAndBlankLines) {
               "play.match:2: side '2' is not a whole number from 0 to 1 (usage: goal 0|1)");
 }
 
-TEST(Scenario, TheFirstBadLineIsReported) {
-    EXPECT_EQ(errorOf("start\ngoal 3\nbogus"),
-              "play.match:2: side '3' is not a whole number from 0 to 1 (usage: goal 0|1)");
+TEST(Scenario, EveryBadLineIsReportedInOrder) {
+    EXPECT_EQ(
+        errorOf("start\ngoal 3\nstatus\nbogus\nteams 3"),
+        "play.match:2: side '3' is not a whole number from 0 to 1 (usage: goal 0|1)\n"
+        "play.match:4: unknown command 'bogus'\n"
+        "play.match:5: team count '3' is not a whole number from 0 to 2 (usage: teams 0|1|2)");
+}
+
+TEST(Scenario, BadLinesBeyondTheShownOnesAreCounted) {
+    std::string text, expected;
+    const std::size_t bad = host::kShownMistakes + 7;
+    for (std::size_t i = 1; i <= bad; ++i) {
+        text += "start\ngoal 9\n";
+        if (i <= host::kShownMistakes)
+            expected += "play.match:" + std::to_string(2 * i) +
+                        ": side '9' is not a whole number from 0 to 1 (usage: goal 0|1)\n";
+    }
+    EXPECT_EQ(errorOf(text), expected + "play.match: 7 more wrong lines not shown");
+}
+
+TEST(Scenario, AScenarioThatCannotBeReadFurtherKeepsTheBadLinesBefore) {
+    EXPECT_EQ(errorOf("bogus\nstart\n" + std::string(host::kLongestLine + 1, 'a') + "\ngoal 7"),
+              "play.match:1: unknown command 'bogus'\nplay.match:3: line longer than 1 MiB");
 }
 
 TEST(Scenario, WordsAreSeparatedByBlanksAndCommentsEndTheLine) {
@@ -239,3 +267,81 @@ TEST(Scenario, CloseNamesAreListedAsEitherOr) {
     EXPECT_EQ(host::eitherOf({"A", "B"}), "A or B");
     EXPECT_EQ(host::eitherOf({"A", "B", "C"}), "A, B or C");
 }
+
+namespace {
+
+struct FirstWord {
+    const char* line;
+    const char* message;  // after "play.match:1: "
+};
+
+std::ostream& operator<<(std::ostream& os, const FirstWord& f) {
+    return os << "'" << f.line << "'";
+}
+
+class ScenarioFirstWord : public ::testing::TestWithParam<FirstWord> {};
+
+}  // namespace
+
+// Given the console variables there are and the words a slip may mean
+// besides the commands, a line's first word is answered with what it meant.
+TEST_P(ScenarioFirstWord, IsAnsweredWithWhatItMeant) {
+    const host::Vocabulary vocabulary{{"znq_enable", "znq_scoretowin"}, {"help", "znq_overtime"}};
+    EXPECT_EQ(
+        thrownMessage<host::LineError>([&] { host::parseLine(GetParam().line, 1, vocabulary); }),
+        GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, ScenarioFirstWord,
+    ::testing::Values(
+        // The console's form of a variable: the scenario's form.
+        FirstWord{"znq_enable 1",
+                  "unknown command 'znq_enable'; use 'set znq_enable 1' in a scenario"},
+        FirstWord{"znq_scoretowin",
+                  "unknown command 'znq_scoretowin'; use 'set znq_scoretowin VALUE' in a scenario"},
+        FirstWord{"znq_enable 1 2",
+                  "unknown command 'znq_enable'; use 'set znq_enable VALUE' in a scenario"},
+        // The further words are suggested with the commands.
+        FirstWord{"hlep", "unknown command 'hlep'; did you mean help?"},
+        FirstWord{"znq_overtme 1", "unknown command 'znq_overtme'; did you mean znq_overtime?"},
+        FirstWord{"sta", "unknown command 'sta'; did you mean start or status?"},
+        FirstWord{"frobnicate", "unknown command 'frobnicate'"}));
+
+namespace {
+
+struct Slip {
+    const char* name;
+    std::vector<std::string> meant;
+};
+
+std::ostream& operator<<(std::ostream& os, const Slip& s) {
+    return os << "'" << s.name << "'";
+}
+
+class NearestNames : public ::testing::TestWithParam<Slip> {};
+
+}  // namespace
+
+// The one helper every refused name goes through, with plain words.
+TEST_P(NearestNames, AreTheCandidatesASlipMeant) {
+    constexpr std::string_view kWords[] = {"play",           "validate",   "console",
+                                           "operations",     "znq_enable", "znq_scoretowin",
+                                           "znq_stateinchat"};
+    EXPECT_EQ(host::nearestNames(GetParam().name, kWords), GetParam().meant);
+    const std::string hint = host::didYouMean(GetParam().name, kWords);
+    EXPECT_EQ(hint, GetParam().meant.empty()
+                        ? ""
+                        : "did you mean " + host::eitherOf(GetParam().meant) + "?");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NearestNames,
+    ::testing::Values(
+        // Two letters swapped is one slip, as is one letter added, lost or changed.
+        Slip{"plya", {"play"}}, Slip{"vaildate", {"validate"}}, Slip{"consle", {"console"}},
+        Slip{"znq_scortowin", {"znq_scoretowin"}}, Slip{"ZNQ_ENABLE", {"znq_enable"}},
+        // Cut short: every candidate it starts.
+        Slip{"znq_s", {"znq_scoretowin", "znq_stateinchat"}}, Slip{"op", {"operations"}},
+        // Nothing near, or the name itself.
+        Slip{"frob", {}}, Slip{"pl", {"play"}}, Slip{"yalp", {}}, Slip{"play", {}}));

@@ -1,4 +1,4 @@
-#include "nearest_operations.h"
+#include "nearest_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,45 +28,49 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Levenshtein distance, case aside, when it is at most `bound`; nothing
-// beyond, so an endless word costs no more than its length check.
+// The edits from one word to the other (case aside; a letter added, taken
+// away or changed, or two neighbours swapped) when they are at most
+// `bound`; nothing beyond, so an endless word costs no more than its length
+// check.
 std::optional<std::size_t> distanceWithin(std::string_view a, std::string_view b,
                                           std::size_t bound) {
     const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap > bound) return std::nullopt;
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    const auto same = [&](std::size_t i, std::size_t j) { return lower(a[i]) == lower(b[j]); };
+    // Three rows of the table: two back, the last, and this one.
+    std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const std::size_t replace = diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
-            row[j] = std::min({above + 1, row[j - 1] + 1, replace});
-            diagonal = above;
+            row[j] =
+                std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1))
+                row[j] = std::min(row[j], before[j - 2] + 1);
         }
+        std::swap(before, last);
+        std::swap(last, row);
     }
-    if (row[b.size()] > bound) return std::nullopt;
-    return row[b.size()];
+    if (last[b.size()] > bound) return std::nullopt;
+    return last[b.size()];
 }
 
 }  // namespace
 
-std::vector<std::string> nearestOperations(std::string_view name,
-                                           std::span<const char* const> operations) {
-    // A name cut short meant one of the operations it starts.
+std::vector<std::string> nearestNames(std::string_view name,
+                                      std::span<const std::string_view> candidates) {
+    // A name cut short meant one of the candidates it starts.
     std::vector<std::string> started;
-    for (const char* candidate : operations) {
-        const std::string_view whole(candidate);
+    for (const std::string_view whole : candidates) {
         if (whole.size() > name.size() && sameIgnoringCase(whole.substr(0, name.size()), name))
-            started.emplace_back(candidate);
+            started.emplace_back(whole);
     }
     if (!started.empty()) return started;
 
     const Parts wanted = partsOf(name);
     std::vector<std::string> nearest;
     std::size_t best = 0;
-    for (const char* candidate : operations) {
+    for (const std::string_view candidate : candidates) {
         if (name == candidate) continue;
         const Parts offered = partsOf(candidate);
         const std::size_t bound = std::max<std::size_t>(1, offered.operation.size() / 3);
@@ -80,6 +84,16 @@ std::vector<std::string> nearestOperations(std::string_view name,
         if (steps == best) nearest.emplace_back(candidate);
     }
     return nearest;
+}
+
+std::string didYouMean(std::string_view name, std::span<const std::string_view> candidates) {
+    const std::vector<std::string> nearest = nearestNames(name, candidates);
+    return nearest.empty() ? "" : "did you mean " + eitherOf(nearest) + "?";
+}
+
+std::string didYouMean(std::string_view name, std::span<const char* const> candidates) {
+    const std::vector<std::string_view> views(candidates.begin(), candidates.end());
+    return didYouMean(name, views);
 }
 
 std::string eitherOf(const std::vector<std::string>& names) {
