@@ -18,7 +18,8 @@ namespace {
 using host::validate::CheckRun;
 using host::validate::Outcome;
 
-// Every check that loads the plugin, that is all but record and singleton.
+// Every check that loads the plugin, that is all but record and singleton,
+// and rules, which the test plugin fails since it referees nothing.
 const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
                                            "cycles",    "wrappers", "fault-sweep"};
 
