@@ -95,8 +95,10 @@ void runStep(std::vector<UnloadError::Fault>& faults, const char* name, Step ste
 
 std::string faultsText(const std::vector<UnloadError::Fault>& faults) {
     std::string text;
-    for (const auto& [step, what] : faults)
-        text += (text.empty() ? "" : "; ") + ("exception in " + step + ": " + what);
+    for (const auto& [step, what] : faults) {
+        if (!text.empty()) text += "; ";
+        text.append("exception in ").append(step).append(": ").append(what);
+    }
     return text;
 }
 

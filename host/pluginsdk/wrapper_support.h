@@ -42,21 +42,22 @@ T& enterAs(std::uintptr_t address, Node::Kind kind, const char* operation) {
 // The constructors, assignment and destructor of a wrapper at the root of its
 // hierarchy. Counted wrappers are the ones the host hands out by value; the
 // live count proves that the plugin released each of them.
-#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                    \
-    Class::Name(std::uintptr_t mem) : memory_address(mem) {                  \
-        if (counted) host::countCreated(memory_address);                     \
-    }                                                                        \
-    Class::Name(const Class& other) : memory_address(other.memory_address) { \
-        if (counted) host::countCreated(memory_address);                     \
-    }                                                                        \
-    Class& Class::operator=(const Class& other) {                            \
-        if (counted) host::countDestroyed(memory_address);                   \
-        memory_address = other.memory_address;                               \
-        if (counted) host::countCreated(memory_address);                     \
-        return *this;                                                        \
-    }                                                                        \
-    Class::~Name() {                                                         \
-        if (counted) host::countDestroyed(memory_address);                   \
+#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                                   \
+    Class::Name(std::uintptr_t mem) : memory_address(mem) {                                 \
+        if (counted) host::countCreated(memory_address);                                    \
+    }                                                                                       \
+    Class::Name(const Class& other) : memory_address(other.memory_address) {                \
+        if (counted) host::countCreated(memory_address);                                    \
+    }                                                                                       \
+    /* a type, which parentheses would break: NOLINTNEXTLINE(bugprone-macro-parentheses) */ \
+    Class& Class::operator=(const Class& other) {                                           \
+        if (counted) host::countDestroyed(memory_address);                                  \
+        memory_address = other.memory_address;                                              \
+        if (counted) host::countCreated(memory_address);                                    \
+        return *this;                                                                       \
+    }                                                                                       \
+    Class::~Name() {                                                                        \
+        if (counted) host::countDestroyed(memory_address);                                  \
     }
 
 #define HOST_WRAPPER_LIFETIME(Class, counted) HOST_WRAPPER_LIFETIME_NAMED(Class, Class, counted)
