@@ -4,7 +4,7 @@
 #   zanquil_golden_tests(PREFIX <prefix> PROGRAM <target-or-path> MODULE <path>
 #                        [LAUNCHER <command> <args>...]
 #                        [DIRECTORY <folder>]          default: tests/golden
-#                        [MODULES <name>=<path>...]
+#                        [MODULES <name>=<path>...] [MAIN_MODULE_ONLY]
 #                        [LABELS <label>...] [TIMEOUT <seconds>])
 #
 # adds one CTest test <prefix>.<NAME> per <folder>/<NAME>.match. The test runs
@@ -26,7 +26,9 @@
 #   #@ stdin                  the scenario is given as "-" on standard input
 #   #@ module: NAME           play with the module given as NAME=PATH in
 #                             MODULES instead of MODULE; without such a NAME
-#                             the test is added but disabled
+#                             the test is added but disabled; with
+#                             MAIN_MODULE_ONLY it is left out, for a suite
+#                             that proves MODULE alone
 # In NAME.err, @MODULE@ stands for the module path given to the program and
 # @ANY@ for any text within one line (for messages of the operating system).
 #
@@ -43,7 +45,7 @@ function(zanquil_golden_runner variable)
 endfunction()
 
 function(zanquil_golden_tests)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;PROGRAM;MODULE;DIRECTORY;TIMEOUT"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "MAIN_MODULE_ONLY" "PREFIX;PROGRAM;MODULE;DIRECTORY;TIMEOUT"
                         "LAUNCHER;MODULES;LABELS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zanquil_golden_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -86,7 +88,9 @@ function(zanquil_golden_tests)
     set(module ${arg_MODULE})
     set(disabled FALSE)
     file(STRINGS ${scenario} module_lines REGEX "^#@ module:")
-    if(module_lines)
+    if(module_lines AND arg_MAIN_MODULE_ONLY)
+      continue()
+    elseif(module_lines)
       string(REGEX REPLACE "^#@ module:[ \t]*([^ \t]*).*$" "\\1" wanted "${module_lines}")
       if(wanted IN_LIST module_names)
         set(module ${module_${wanted}})

@@ -8,12 +8,14 @@ declare -A groups=(
   # console its line editing; nlohmann-json and pugixml write validate's
   # JSON and JUnit reports.
   [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev libedit-dev nlohmann-json3-dev libpugixml-dev"
-  # junitparser reads the JUnit reports back in the tests.
-  [linux]="cmake ninja-build g++ libfmt-dev libcli11-dev googletest libgtest-dev libedit-dev nlohmann-json3-dev libpugixml-dev python3-junitparser"
+  # junitparser reads the JUnit reports back in the tests; clang builds the
+  # module alone beside g++.
+  [linux]="cmake ninja-build g++ clang libfmt-dev libcli11-dev googletest libgtest-dev libedit-dev nlohmann-json3-dev libpugixml-dev python3-junitparser"
   # The cross build takes {fmt}, CLI11 and nlohmann-json headers from the
   # build machine, and compiles pugixml from its Debian source (fetched
-  # below), as Debian builds it for the build machine only.
-  [windows]="cmake ninja-build libfmt-dev libcli11-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
+  # below), as Debian builds it for the build machine only. tmux types
+  # into the console under Wine at a terminal.
+  [windows]="cmake ninja-build libfmt-dev libcli11-dev nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 tmux"
   [memcheck]="valgrind"
   [fuzz]="clang libclang-rt-14-dev"
   # Google Benchmark for the timings, valgrind's callgrind (and its

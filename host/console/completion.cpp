@@ -11,6 +11,8 @@ namespace host {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
+constexpr const char* kSides[] = {"0", "1"};
+constexpr const char* kBoolValues[] = {"0", "1"};
 
 // The words of the line; the last one is being typed, and is empty after a
 // blank.
@@ -52,11 +54,27 @@ std::vector<std::string> argumentWords(const Typed& t, std::size_t index,
         }
         return pool;
     }
+    const auto isBool = [&](std::string_view name) {
+        return std::find(words.boolVariables.begin(), words.boolVariables.end(), name) !=
+               words.boolVariables.end();
+    };
     const CommandSyntax* syntax = findCommand(command);
-    if (!syntax || index > static_cast<std::size_t>(syntax->maxArgs)) return pool;
+    // The console's own NAME VALUE.
+    if (!syntax) {
+        if (index == 1 && isBool(command)) addAll(pool, kBoolValues);
+        return pool;
+    }
+    if (index > static_cast<std::size_t>(syntax->maxArgs)) return pool;
     switch (syntax->op) {
         case Command::Op::Set:
             if (index == 1) pool = words.consoleVariables;
+            if (index == 2 && isBool(t[1])) addAll(pool, kBoolValues);
+            break;
+        case Command::Op::Goal:
+            if (index == 1) addAll(pool, kSides);
+            break;
+        case Command::Op::Score:
+            if (!words.scores[index - 1].empty()) pool.push_back(words.scores[index - 1]);
             break;
         case Command::Op::Game:
             if (index == 1) addAll(pool, kGameModes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace host {
 struct CompletionWords {
     std::vector<std::string> consoleVariables;  // registered, by name
     std::vector<std::string> operations;        // the operations `fail` takes
+    std::vector<std::string> boolVariables;     // those bounded from 0 to 1: they take 0 or 1
+    std::array<std::string, 2> scores;          // both sides' scores now, as `score` takes them
 };
 
 // Every word that fits where the line's last word is being typed (a blank at

@@ -30,9 +30,15 @@ bool isTerminal(int fd) {
 
 CompletionWords completionWords(const World& world) {
     CompletionWords words;
-    for (const CvarRegistration& r : world.registrations())
+    for (const CvarRegistration& r : world.registrations()) {
         words.consoleVariables.push_back(r.name);
+        // A name registered again takes its latest bounds.
+        const CvarRegistration& latest = world.findCvar(r.name)->registration;
+        if (latest.hasMin && latest.hasMax && latest.min == 0 && latest.max == 1)
+            words.boolVariables.push_back(r.name);
+    }
     for (const char* operation : World::operations()) words.operations.emplace_back(operation);
+    for (int side : {0, 1}) words.scores[side] = std::to_string(world.gameState().score(side));
     return words;
 }
 
@@ -78,7 +84,9 @@ RunEnd runConsole(const ConsoleOptions& options) {
             if (!line) break;
             // A line whose reading a request to stop cut short is not run.
             if (stopping()) break;
-            const ConsoleSession::Step step = session.handle(*line, ++number);
+            ++number;
+            const ConsoleSession::Step step =
+                terminal ? session.handleTyped(*line, number) : session.handle(*line, number);
             if (step == ConsoleSession::Step::Quit || stopping()) break;
             failed = failed || step == ConsoleSession::Step::Failed;
         }

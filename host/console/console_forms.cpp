@@ -11,7 +11,8 @@ namespace host {
 
 namespace {
 
-constexpr ConsoleForm kForms[] = {kSetVariableForm, kShowVariableForm, kHelpForm, kQuitForm};
+constexpr ConsoleForm kForms[] = {kSetVariableForm, kShowVariableForm, kHelpForm, kQuitForm,
+                                  kExitForm};
 
 struct Entry {
     std::string shown;  // the word, or the usage of a form without one
@@ -31,6 +32,12 @@ std::vector<Entry> entries() {
 
 std::span<const ConsoleForm> consoleForms() {
     return kForms;
+}
+
+const ConsoleForm* leaveForm(std::string_view word) {
+    for (const ConsoleForm* form : {&kQuitForm, &kExitForm})
+        if (word == form->word) return form;
+    return nullptr;
 }
 
 std::string variableUsage(std::string_view name) {

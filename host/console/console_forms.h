@@ -19,15 +19,19 @@ struct ConsoleForm {
 inline constexpr ConsoleForm kSetVariableForm{
     nullptr, "NAME VALUE", "set the console variable NAME, as set NAME VALUE does"};
 inline constexpr ConsoleForm kShowVariableForm{
-    nullptr, "NAME", "show the console variable NAME: its value and description"};
+    nullptr, "NAME", "show the console variable NAME: its value, description, default and bounds"};
 inline constexpr ConsoleForm kHelpForm{
     "help", "help [COMMAND|NAME]",
     "list the commands, or show one command's usage or one console variable"};
 inline constexpr ConsoleForm kQuitForm{"quit", "quit",
                                        "unload the module and leave, as the end of input does"};
+inline constexpr ConsoleForm kExitForm{"exit", "exit", "the same as quit"};
 
 // Every form, in the order help lists them.
 std::span<const ConsoleForm> consoleForms();
+
+// quit or exit, or nullptr for any other word.
+const ConsoleForm* leaveForm(std::string_view word);
 
 // The usage a message gives for the forms that start with the variable's
 // name: both forms at once, with that name.

@@ -1,6 +1,9 @@
 #include "console_session.h"
 
+#include <algorithm>
+
 #include "console_forms.h"
+#include "number_text.h"
 #include "plugin_loader.h"
 #include "quoted.h"
 #include "transcript.h"
@@ -15,8 +18,8 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
     const std::vector<std::string> words = splitWords(line);
     if (words.empty()) return Step::Done;
     try {
-        if (words[0] == kQuitForm.word) {
-            if (words.size() > 1) throw usageError("wrong number of arguments", kQuitForm.usage);
+        if (const ConsoleForm* leave = leaveForm(words[0])) {
+            if (words.size() > 1) throw usageError("wrong number of arguments", leave->usage);
             echo(words);
             return Step::Quit;
         }
@@ -26,6 +29,7 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
             consoleVariable(words, number);
         } else if (const auto command = parseLine(line, number)) {
             runner_.run(scenario_, *command, echo_);
+            if (command->op == Command::Op::Set) sayIfHeld(command->variable, command->value);
         }
         return Step::Done;
     } catch (const LineError& e) {
@@ -35,6 +39,21 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
     } catch (const LoadError& e) {
         errors_ << e.what() << '\n';
     }
+    return Step::Failed;
+}
+
+ConsoleSession::Step ConsoleSession::handleTyped(const std::string& line, int number) {
+    const auto control = std::find_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f';
+    });
+    if (control == line.end()) return handle(line, number);
+    std::string message = "a control character (" + escaped(std::string_view(&*control, 1)) +
+                          ") was typed; the line was not run";
+#if defined(_WIN32)
+    // Ctrl-D out of habit: say how a Windows console ends the input.
+    if (*control == '\x04') message += "; Ctrl-Z then Enter ends the input";
+#endif
+    errors_ << scenario_.where(number, message) << '\n';
     return Step::Failed;
 }
 
@@ -71,11 +90,21 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
     set.variable = name;
     set.value = words[1];
     runner_.run(scenario_, set, echo_);
+    sayIfHeld(name, set.value);
 }
 
 void ConsoleSession::showVariable(const std::string& name) {
     const ConsoleVariable& variable = *world_.findCvar(name);
-    world_.emit(consoleVariableLine(name, variable.value, variable.registration.description));
+    world_.emit(consoleVariableLine(variable.registration, variable.value));
+}
+
+// A value the variable took without complaint but not as given.
+void ConsoleSession::sayIfHeld(const std::string& name, const std::string& given) {
+    const ConsoleVariable* variable = world_.findCvar(name);
+    const std::optional<float> number = wholeNumber(given);
+    if (!variable || !number) return;
+    const Held held = holdWithinBounds(variable->registration, *number);
+    if (held.at != HeldAt::None) world_.emit(heldValueLine(name, given, held));
 }
 
 void ConsoleSession::echo(const std::vector<std::string>& words) {

@@ -1,7 +1,5 @@
 #include "console_registry.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "host_error.h"
@@ -9,6 +7,13 @@
 #include "quoted.h"
 
 namespace host {
+
+Held holdWithinBounds(const CvarRegistration& r, float value) {
+    Held held{value, HeldAt::None};
+    if (r.hasMin && held.value < r.min) held = {r.min, HeldAt::Minimum};
+    if (r.hasMax && held.value > r.max) held = {r.max, HeldAt::Maximum};
+    return held;
+}
 
 ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
     registrations_.push_back(r);
@@ -41,10 +46,7 @@ void ConsoleRegistry::set(const std::string& name, const std::string& value) {
         cv.value = value;
         return;
     }
-    float v = *number;
-    if (r.hasMin) v = std::max(v, r.min);
-    if (r.hasMax) v = std::min(v, r.max);
-    cv.value = fmt::format("{}", v);
+    cv.value = fmt::format("{}", holdWithinBounds(r, *number).value);
 }
 
 const ConsoleVariable* ConsoleRegistry::find(std::string_view name) const {

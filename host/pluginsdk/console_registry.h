@@ -23,6 +23,15 @@ struct CvarRegistration {
     bool operator==(const CvarRegistration&) const = default;
 };
 
+// A number given to a variable as the variable takes it: held at a bound
+// when it lies beyond it.
+enum class HeldAt { None, Minimum, Maximum };
+struct Held {
+    float value;
+    HeldAt at;
+};
+SDK_API Held holdWithinBounds(const CvarRegistration& r, float value);
+
 struct ConsoleVariable : Node {
     ConsoleVariable(World& w, CvarRegistration r)
         : Node(w, Kind::ConsoleVariable),

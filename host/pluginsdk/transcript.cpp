@@ -10,6 +10,18 @@ namespace {
 
 constexpr std::string_view kTracePrefix = "trace: ";
 
+// A variable's text as the console shows it: whole, escaped, and visible when empty.
+std::string shownText(std::string_view text) {
+    return text.empty() ? "''" : escaped(text);
+}
+
+std::string boundsText(const CvarRegistration& r) {
+    if (r.hasMin && r.hasMax) return fmt::format("from {} to {}", r.min, r.max);
+    if (r.hasMin) return fmt::format("at least {}", r.min);
+    if (r.hasMax) return fmt::format("at most {}", r.max);
+    return "no bounds";
+}
+
 }  // namespace
 
 std::string consoleLine(std::string_view text) {
@@ -91,11 +103,16 @@ std::string statusLine(int score0, int score1, std::string_view phase) {
     return fmt::format("status: score {}:{} {}", score0, score1, phase);
 }
 
-std::string consoleVariableLine(std::string_view name, std::string_view value,
-                                std::string_view description) {
-    const std::string shownValue = value.empty() ? "''" : escaped(value);
-    if (description.empty()) return fmt::format("{} = {}", escaped(name), shownValue);
-    return fmt::format("{} = {} ({})", escaped(name), shownValue, escaped(description));
+std::string consoleVariableLine(const CvarRegistration& variable, std::string_view value) {
+    std::string line = fmt::format("{} = {}", escaped(variable.name), shownText(value));
+    if (!variable.description.empty()) line += fmt::format(" ({})", escaped(variable.description));
+    return line +
+           fmt::format(", default {}, {}", shownText(variable.defaultValue), boundsText(variable));
+}
+
+std::string heldValueLine(std::string_view name, std::string_view given, const Held& held) {
+    return fmt::format("{} {}: held at the {}, {}", escaped(name), shownText(given),
+                       held.at == HeldAt::Minimum ? "minimum" : "maximum", held.value);
 }
 
 }  // namespace host

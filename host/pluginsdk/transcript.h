@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bakkesmod/sdk_api.h"
+#include "console_registry.h"
 
 // The lines of the world's transcript, one builder for each kind the host
 // writes and a reader for each kind a caller looks for. Tests state their
@@ -47,10 +48,14 @@ SDK_API std::string traceOperation(std::string_view line);
 SDK_API std::string echoLine(std::string_view command);
 SDK_API std::string statusLine(int score0, int score1, std::string_view phase);
 
-// A console variable as the console shows it: "NAME = VALUE (DESCRIPTION)",
-// each part escaped as quoted words are but never cut (an empty value as
-// ''), the parentheses left out when there is no description.
-SDK_API std::string consoleVariableLine(std::string_view name, std::string_view value,
-                                        std::string_view description);
+// A console variable as the console shows it: "NAME = VALUE (DESCRIPTION),
+// default DEFAULT, BOUNDS", each text escaped as quoted words are but never
+// cut (an empty one as ''), the parentheses left out when there is no
+// description; BOUNDS is "from MIN to MAX", "at least MIN", "at most MAX" or
+// "no bounds".
+SDK_API std::string consoleVariableLine(const CvarRegistration& variable, std::string_view value);
+// A value the console held at a bound: "NAME GIVEN: held at the maximum, MAX"
+// (or the minimum).
+SDK_API std::string heldValueLine(std::string_view name, std::string_view given, const Held& held);
 
 }  // namespace host

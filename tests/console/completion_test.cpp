@@ -14,8 +14,10 @@ namespace {
 using Words = std::vector<std::string>;
 
 const host::CompletionWords kWorld{
-    {"znq_enable", "znq_scoretowin", "znq_overtime", "znq_overtime_resetongoal"},
-    {"ServerWrapper::GetTeams", "ServerWrapper::GetBall", "GameWrapper::IsInGame"}};
+    {"znq_enable", "znq_scoretowin", "znq_overtime", "znq_overtime_resetongoal", "znq_ballgravity"},
+    {"ServerWrapper::GetTeams", "ServerWrapper::GetBall", "GameWrapper::IsInGame"},
+    {"znq_enable", "znq_overtime", "znq_overtime_resetongoal"},
+    {"3", "12"}};
 
 struct Case {
     const char* line;
@@ -44,29 +46,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CompletionCandidates,
-    ::testing::Values(
-        Case{"game ", {"local", "menu", "online"}}, Case{"game\to", {"online"}},
-        Case{"game online ", {}}, Case{"map u", {"unmarked"}},
-        Case{"map ", {"marked", "none", "unmarked"}}, Case{"server ", {"off", "on"}},
-        Case{"ball o", {"off", "on"}}, Case{"seqvar ", {}},
-        Case{"seqvar X ", {"bool", "int", "string"}}, Case{"seqvar X bool t", {"true"}},
-        Case{"seqvar X bool ", {"false", "true"}}, Case{"seqvar X int ", {}},
-        Case{"set ", {"znq_enable", "znq_overtime", "znq_overtime_resetongoal", "znq_scoretowin"}},
-        Case{"set znq_e", {"znq_enable"}}, Case{"set znq_enable ", {}},
-        Case{"fail Server", {"ServerWrapper::GetBall", "ServerWrapper::GetTeams"}},
-        Case{"fail ServerWrapper::GetT", {"ServerWrapper::GetTeams"}},
-        Case{"fail ServerWrapper::GetTeams ", {}}, Case{"help g", {"game", "goal"}},
-        Case{"help q", {"quit"}}, Case{"help goal ", {}},
-        Case{"help znq_o", {"znq_overtime", "znq_overtime_resetongoal"}},
-        Case{"help s", {"score", "seqvar", "server", "set", "spawn", "start", "status"}},
-        Case{"znq_enable ", {}}, Case{"goal ", {}}, Case{"bogus ", {}}, Case{"# game", {}},
-        Case{"game # o", {}}));
+    ::testing::Values(Case{"game ", {"local", "menu", "online"}}, Case{"game\to", {"online"}},
+                      Case{"game online ", {}}, Case{"map u", {"unmarked"}},
+                      Case{"map ", {"marked", "none", "unmarked"}}, Case{"server ", {"off", "on"}},
+                      Case{"ball o", {"off", "on"}}, Case{"seqvar ", {}},
+                      Case{"seqvar X ", {"bool", "int", "string"}},
+                      Case{"seqvar X bool t", {"true"}}, Case{"seqvar X bool ", {"false", "true"}},
+                      Case{"seqvar X int ", {}},
+                      Case{"set ",
+                           {"znq_ballgravity", "znq_enable", "znq_overtime",
+                            "znq_overtime_resetongoal", "znq_scoretowin"}},
+                      Case{"set znq_e", {"znq_enable"}}, Case{"set znq_enable 1 ", {}},
+                      Case{"fail Server", {"ServerWrapper::GetBall", "ServerWrapper::GetTeams"}},
+                      Case{"fail ServerWrapper::GetT", {"ServerWrapper::GetTeams"}},
+                      Case{"fail ServerWrapper::GetTeams ", {}}, Case{"help g", {"game", "goal"}},
+                      Case{"help q", {"quit"}}, Case{"help goal ", {}},
+                      Case{"help znq_o", {"znq_overtime", "znq_overtime_resetongoal"}},
+                      Case{"help s",
+                           {"score", "seqvar", "server", "set", "spawn", "start", "status"}},
+                      Case{"bogus ", {}}, Case{"# game", {}}, Case{"game # o", {}}));
+
+// The values a command or a variable takes: a side, the scores as they are,
+// 0 or 1 for a variable bounded from 0 to 1, and nothing for the others.
+INSTANTIATE_TEST_SUITE_P(
+    Values, CompletionCandidates,
+    ::testing::Values(Case{"goal ", {"0", "1"}}, Case{"goal 1", {"1"}}, Case{"goal 0 ", {}},
+                      Case{"score ", {"3"}}, Case{"score 3 ", {"12"}}, Case{"score 3 1", {"12"}},
+                      Case{"score 3 2", {}}, Case{"score 3 12 ", {}},
+                      Case{"set znq_enable ", {"0", "1"}}, Case{"set znq_overtime 1", {"1"}},
+                      Case{"set znq_scoretowin ", {}}, Case{"set znq_ballgravity ", {}},
+                      Case{"set znq_nothing ", {}}, Case{"znq_enable ", {"0", "1"}},
+                      Case{"znq_overtime_resetongoal 0", {"0"}}, Case{"znq_enable 1 ", {}},
+                      Case{"znq_scoretowin ", {}}, Case{"znq_ballgravity ", {}},
+                      Case{"help znq_enable ", {}}, Case{"exit ", {}}, Case{"ex", {"exit"}}));
 
 TEST(Completion, OffersEveryCommandOfTheLanguageAndTheConsolesOwn) {
     const Words all = host::completionCandidates("", kWorld);
     for (const host::CommandSyntax& c : host::commandSyntax())
         EXPECT_NE(std::find(all.begin(), all.end(), c.word), all.end()) << c.word;
-    for (const char* own : {"help", "quit", "znq_enable", "znq_overtime_resetongoal"})
+    for (const char* own : {"help", "quit", "exit", "znq_enable", "znq_overtime_resetongoal"})
         EXPECT_NE(std::find(all.begin(), all.end(), own), all.end()) << own;
 }
 
@@ -74,11 +92,19 @@ TEST(Completion, OffersEveryCommandOfTheLanguageAndTheConsolesOwn) {
 TEST(Completion, EveryWordOfferedParses) {
     host::CompletionWords world = kWorld;
     world.operations.assign(host::World::operations().begin(), host::World::operations().end());
-    for (const char* start : {"game ", "map ", "server ", "ball ", "seqvar X bool ", "fail "}) {
-        const Words offered = host::completionCandidates(start, world);
-        EXPECT_FALSE(offered.empty()) << start;
+    // What the line needs after the word offered, to be whole.
+    struct Place {
+        const char* start;
+        const char* rest;
+    };
+    for (const Place& place :
+         {Place{"game ", ""}, Place{"map ", ""}, Place{"server ", ""}, Place{"ball ", ""},
+          Place{"seqvar X bool ", ""}, Place{"fail ", ""}, Place{"goal ", ""},
+          Place{"score ", " 0"}, Place{"score 3 ", ""}, Place{"set znq_enable ", ""}}) {
+        const Words offered = host::completionCandidates(place.start, world);
+        EXPECT_FALSE(offered.empty()) << place.start;
         for (const std::string& word : offered) {
-            const std::string line = start + word;
+            const std::string line = place.start + word + place.rest;
             EXPECT_NO_THROW(host::parseLine(line, 1)) << line;
         }
     }
@@ -119,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Tab, CompletionStep,
                              Step{"znq_overtime", "", {"znq_overtime", "znq_overtime_resetongoal"}},
                              Step{"game ", "", {"local", "menu", "online"}},
                              // Nothing fits: nothing happens.
-                             Step{"bogus ", "", {}}, Step{"goal ", "", {}}));
+                             Step{"bogus ", "", {}}, Step{"goal 0 ", "", {}},
+                             // A value is finished as a word is.
+                             Step{"score ", "3 ", {}}, Step{"znq_enable ", "", {"0", "1"}}));
 
 namespace {
 

@@ -78,6 +78,29 @@ TEST(ConsoleAtATerminal, TabListsTheWordsThatFitAndTheArrowsRecallLines) {
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
 }
 
+// Tab offers the values a command or a bool variable takes: the scores as
+// they are, 0 or 1; a value beyond a bound is held, and the console says so.
+TEST(ConsoleAtATerminal, TabCompletesValues) {
+    SpawnedConsole session(SpawnedConsole::Through::Terminal, console());
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("znq_enable \t");
+    ASSERT_SHOWS(session, "\r\n0  1\r\n");
+    session.type("1\r");
+    ASSERT_SHOWS(session, kPrompt);
+    session.type("goal 1\r");
+    ASSERT_SHOWS(session, kPrompt);
+    // The only score that fits is the side's own: 0 for side 0, then 1 for
+    // side 1 (without it, "score 5" and "score 9" would be wrong lines).
+    session.type("score \t5\rstatus\r");
+    ASSERT_SHOWS(session, "status: score 0:5 playing");
+    session.type("score 9 \t\rstatus\r");
+    ASSERT_SHOWS(session, "status: score 9:5 playing");
+    session.type("znq_scoretowin 99\r");
+    ASSERT_SHOWS(session, "znq_scoretowin 99: held at the maximum, 50");
+    session.type("exit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+}
+
 // A list of words comes in columns that fit the terminal, filled down and
 // then across, instead of one line the terminal wraps inside words.
 TEST(ConsoleAtATerminal, TabListsTheWordsInColumnsThatFit) {
@@ -139,6 +162,48 @@ TEST(ConsoleThroughPipes, RunsEachLineAsItArrives) {
     EXPECT_EQ(session.exitStatus(), 2) << session.screen();
     EXPECT_EQ(session.screen().find(kPrompt), std::string::npos) << session.screen();
 }
+
+namespace {
+
+struct ControlKey {
+    const char* name;
+    SpawnedConsole::Through through;
+    const char* keys;   // typed before Enter
+    const char* shown;  // the control character, as the message shows it
+};
+
+class ControlCharacterTyped : public ::testing::TestWithParam<ControlKey> {};
+
+}  // namespace
+
+// A control character the terminal passes on is never run as (part of) a
+// command: the line is refused whole, and the session goes on.
+TEST_P(ControlCharacterTyped, RefusesTheLine) {
+    const ControlKey& k = GetParam();
+    SpawnedConsole session(k.through, console());
+    ASSERT_SHOWS(session, kPrompt);
+    session.type(std::string(k.keys) + "\r");
+    ASSERT_SHOWS(session, std::string("console:1: a control character (") + k.shown +
+                              ") was typed; the line was not run");
+    session.type("status\r");
+    ASSERT_SHOWS(session, "status: score 0:0 playing");
+    session.type("quit\r");
+    EXPECT_EQ(session.exitStatus(), 0) << session.screen();
+    EXPECT_EQ(session.screen().find("console:2"), std::string::npos) << session.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ControlCharacterTyped,
+    ::testing::Values(
+        // libedit's quoted insert (Ctrl-V) puts the next key in the line as it is.
+        ControlKey{"QuotedInsert", SpawnedConsole::Through::Terminal, "goal 0\x16\x01", "\\x01"},
+        ControlKey{"QuotedCtrlD", SpawnedConsole::Through::Terminal, "status\x16\x04", "\\x04"},
+        // Read plainly, an arrow key is its escape sequence in the line.
+        ControlKey{"ArrowReadPlainly", SpawnedConsole::Through::TerminalInput, "status\x1b[A",
+                   "\\x1b"},
+        ControlKey{"QuotedDeleteReadPlainly", SpawnedConsole::Through::TerminalInput,
+                   "goal 1\x16\x7f", "\\x7f"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

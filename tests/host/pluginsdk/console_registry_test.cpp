@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "number_text.h"
 
 namespace {
 
@@ -24,11 +26,15 @@ struct Bound {
     const char* name;
     const char* given;
     const char* held;
+    host::HeldAt at = host::HeldAt::None;  // the bound that held it, if one did
 };
 
 std::ostream& operator<<(std::ostream& os, const Bound& b) {
     return os << b.name << " " << b.given << " -> " << b.held;
 }
+
+constexpr host::HeldAt kMin = host::HeldAt::Minimum;
+constexpr host::HeldAt kMax = host::HeldAt::Maximum;
 
 class CvarBounds : public HostFixture, public ::testing::WithParamInterface<Bound> {};
 
@@ -39,28 +45,33 @@ TEST_P(CvarBounds, TheHostHoldsTheValueWithinTheBounds) {
     play(std::string("set ") + b.name + " " + b.given);
     ASSERT_NE(world.findCvar(b.name), nullptr);
     EXPECT_EQ(world.findCvar(b.name)->value, b.held);
+    const host::Held held =
+        host::holdWithinBounds(world.findCvar(b.name)->registration, *host::wholeNumber(b.given));
+    EXPECT_EQ(held.at, b.at);
+    if (b.at != host::HeldAt::None) {
+        EXPECT_EQ(fmt::format("{}", held.value), b.held);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Registration, CvarBounds,
-    ::testing::Values(Bound{"znq_scoretowin", "20", "20"}, Bound{"znq_scoretowin", "1", "1"},
-                      Bound{"znq_scoretowin", "50", "50"}, Bound{"znq_scoretowin", "0", "1"},
-                      Bound{"znq_scoretowin", "-7", "1"}, Bound{"znq_scoretowin", "51", "50"},
-                      Bound{"znq_scoretowin", "1000", "50"}, Bound{"znq_enable", "1", "1"},
-                      Bound{"znq_enable", "2", "1"}, Bound{"znq_enable", "-1", "0"},
-                      Bound{"znq_stateinchat", "5", "1"}, Bound{"znq_overtime", "3", "1"},
-                      Bound{"znq_overtime_resetongoal", "-2", "0"},
-                      // Beyond a float's range: the nearest float, then the bounds.
-                      Bound{"znq_scoretowin", "1e40", "50"}, Bound{"znq_scoretowin", "-1e40", "1"},
-                      Bound{"znq_enable", "1e-50", "0"},
-                      // No bounds: the text as given.
-                      Bound{"znq_ballgravity", "-3", "-3"},
-                      Bound{"znq_ballgravity", "1000", "1000"}, Bound{"znq_ballgravity", "0", "0"},
-                      Bound{"znq_ballgravity", "0.25", "0.25"},
-                      // A leading '+' is part of the number, bounded or not.
-                      Bound{"znq_scoretowin", "+5", "5"}, Bound{"znq_enable", "+1", "1"},
-                      Bound{"znq_ballgravity", "+2", "+2"},
-                      Bound{"znq_ballgravity", "inf", "inf"}));
+    ::testing::Values(
+        Bound{"znq_scoretowin", "20", "20"}, Bound{"znq_scoretowin", "1", "1"},
+        Bound{"znq_scoretowin", "50", "50"}, Bound{"znq_scoretowin", "0", "1", kMin},
+        Bound{"znq_scoretowin", "-7", "1", kMin}, Bound{"znq_scoretowin", "51", "50", kMax},
+        Bound{"znq_scoretowin", "1000", "50", kMax}, Bound{"znq_enable", "1", "1"},
+        Bound{"znq_enable", "2", "1", kMax}, Bound{"znq_enable", "-1", "0", kMin},
+        Bound{"znq_stateinchat", "5", "1", kMax}, Bound{"znq_overtime", "3", "1", kMax},
+        Bound{"znq_overtime_resetongoal", "-2", "0", kMin},
+        // Beyond a float's range: the nearest float, then the bounds.
+        Bound{"znq_scoretowin", "1e40", "50", kMax}, Bound{"znq_scoretowin", "-1e40", "1", kMin},
+        Bound{"znq_enable", "1e-50", "0"},
+        // No bounds: the text as given.
+        Bound{"znq_ballgravity", "-3", "-3"}, Bound{"znq_ballgravity", "1000", "1000"},
+        Bound{"znq_ballgravity", "0", "0"}, Bound{"znq_ballgravity", "0.25", "0.25"},
+        // A leading '+' is part of the number, bounded or not.
+        Bound{"znq_scoretowin", "+5", "5"}, Bound{"znq_enable", "+1", "1"},
+        Bound{"znq_ballgravity", "+2", "+2"}, Bound{"znq_ballgravity", "inf", "inf"}));
 
 TEST_F(ConsoleRegistry, EveryVariableRefusesAValueThatIsNoNumber) {
     for (const host::CvarRegistration& r : zanquil::cvars()) {

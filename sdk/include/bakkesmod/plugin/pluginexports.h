@@ -16,8 +16,8 @@ inline constexpr std::uint64_t kPluginType = 1;
 struct PluginInfo {
     // The interface version built against, kInterfaceVersion: 95.
     std::uint64_t apiBuildVersion;
-    // The path of the source file that defines this record, as the build gives it:
-    // "ZanquilPlugin/ZanquilPlugin.cpp".
+    // The path of the source file that defines this record, relative to the build's top source
+    // folder: "ZanquilPlugin/ZanquilPlugin.cpp" in the whole tree, "ZanquilPlugin.cpp" alone.
     const char* fileName;
     // The plugin object's class name: "ZanquilPlugin".
     const char* className;
