@@ -85,7 +85,7 @@ std::filesystem::path writeReproducer(const std::filesystem::path& dir, std::str
                                       const std::filesystem::path& module, Reproduction r) {
     const std::size_t before = r.commands.size();
     r = shrink(std::move(r));
-    const std::filesystem::path file = dir / (std::string(check) + ".match");
+    std::filesystem::path file = dir / (std::string(check) + ".match");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) out << reproducerText(check, module, file, r, before);
     out.close();
