@@ -54,6 +54,7 @@ bool advance(std::vector<std::size_t>& digits, std::size_t symbols) {
 
 std::vector<Command> commandsOf(const std::vector<const Command*>& run) {
     std::vector<Command> out;
+    out.reserve(run.size());
     for (const Command* c : run) out.push_back(*c);
     return out;
 }
@@ -103,6 +104,7 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
         [module = options.module, expected = parting.expected, came = parting.came](
             const std::vector<Command>& commands, const std::optional<PlacedFault>&) {
             std::vector<const Command*> again;
+            again.reserve(commands.size());
             for (const Command& c : commands) again.push_back(&c);
             const auto p = RulesPlayer(module).play(again);
             return p && p->expected == expected && p->came == came;
