@@ -1,5 +1,5 @@
 # The front door: every target installs what it needs first.
-.PHONY: all deps demo test sanitize fuzz bench windows windows-test windows-reproducible clean
+.PHONY: all deps demo test lint sanitize fuzz bench windows windows-test windows-reproducible clean
 
 # Each test tree runs with as many jobs as the machine has cores.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
@@ -37,6 +37,12 @@ suites-linux:
 	ctest --preset sanitize -j $(JOBS)
 suite-windows:
 	ctest --preset windows -j $(JOBS)
+
+# clang-tidy over the project's own sources with the root .clang-tidy, from
+# the default tree's compile database; the test suite runs it too.
+lint: deps
+	cmake --preset default >/dev/null
+	cmake/lint.py build
 
 # The shipped Windows module with pluginsdk.dll and zanquil-host.exe,
 # cross-built with mingw-w64 into build/windows/bin/, and the Wine prefix

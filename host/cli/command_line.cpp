@@ -126,6 +126,9 @@ void addCheckOptions(CLI::App& command, validate::Options& checks) {
     command.add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
         ->check(decimalFrom(0, std::numeric_limits<unsigned>::max()))
         ->capture_default_str();
+    command.add_option("--depth", checks.depth, "the longest sequence of commands 'rules' plays")
+        ->check(wholeNumberFrom(1, validate::kMaxDepth))
+        ->capture_default_str();
 }
 
 // The bounds on validate's checks and their processes.

@@ -50,6 +50,9 @@ int run(const CommandLine& line) {
 
 }  // namespace
 
+// What escapes here is a fault of the host itself; std::terminate reports it
+// louder than any ordinary exit status would.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     const auto parsed = parseCommandLine(argc, argv);
     if (const ParseEnd* end = std::get_if<ParseEnd>(&parsed)) return exitStatus(*end);

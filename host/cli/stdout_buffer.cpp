@@ -55,7 +55,7 @@ void releaseCrashes(std::unique_ptr<char[]>&) {
 #else
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction previousActions[std::size(kFatalSignals)];
-constexpr std::size_t kCrashStackBytes = 64 * 1024;
+constexpr std::size_t kCrashStackBytes = std::size_t{64} * 1024;
 
 void onFatalSignal(int signal, siginfo_t* info, void*) {
     const int errorBefore = errno;

@@ -97,8 +97,10 @@ void runStep(const World& world, std::vector<UnloadError::Fault>& faults, const 
 
 std::string faultsText(const std::vector<UnloadError::Fault>& faults) {
     std::string text;
-    for (const auto& [step, what] : faults)
-        text += (text.empty() ? "" : "; ") + ("exception in " + step + ": " + what);
+    for (const auto& [step, what] : faults) {
+        if (!text.empty()) text += "; ";
+        text.append("exception in ").append(step).append(": ").append(what);
+    }
     return text;
 }
 

@@ -33,7 +33,10 @@ std::vector<LiveWrappers> WrapperCounts::liveByOrigin() const {
         LiveWrappers wrappers;
     };
     std::vector<Group> groups;
-    for (const auto& [self, origin] : origins_) {
+    for (const auto& entry : origins_) {
+        // Not a structured binding: clang before 16, whose clang-tidy lints
+        // this code, cannot capture one in a lambda.
+        const auto& origin = entry.second;
         if (origin.held) continue;
         const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
             return g.wrappers.type == origin.type && g.wrappers.madeBy == origin.madeBy;
@@ -48,6 +51,7 @@ std::vector<LiveWrappers> WrapperCounts::liveByOrigin() const {
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return a.first < b.first; });
     std::vector<LiveWrappers> out;
+    out.reserve(groups.size());
     for (Group& g : groups) out.push_back(std::move(g.wrappers));
     return out;
 }

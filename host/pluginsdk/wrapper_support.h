@@ -161,22 +161,23 @@ Call<Target, Args...> call(std::uintptr_t address, std::optional<Node::Kind> kin
 // The constructors, assignment and destructor of a wrapper at the root of its
 // hierarchy. Counted wrappers are the ones the host hands out by value; the
 // live count proves that the plugin released each of them.
-#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                     \
-    Class::Name(std::uintptr_t mem) : memory_address(mem) {                   \
-        if (counted) host::countCreated(this, memory_address, #Class);        \
-    }                                                                         \
-    Class::Name(const Class& other) : memory_address(other.memory_address) {  \
-        if (counted) host::countCopied(this, &other, memory_address, #Class); \
-    }                                                                         \
-    Class& Class::operator=(const Class& other) {                             \
-        if (this == &other) return *this;                                     \
-        if (counted) host::countDestroyed(this, memory_address);              \
-        memory_address = other.memory_address;                                \
-        if (counted) host::countCopied(this, &other, memory_address, #Class); \
-        return *this;                                                         \
-    }                                                                         \
-    Class::~Name() {                                                          \
-        if (counted) host::countDestroyed(this, memory_address);              \
+#define HOST_WRAPPER_LIFETIME_NAMED(Class, Name, counted)                                   \
+    Class::Name(std::uintptr_t mem) : memory_address(mem) {                                 \
+        if (counted) host::countCreated(this, memory_address, #Class);                      \
+    }                                                                                       \
+    Class::Name(const Class& other) : memory_address(other.memory_address) {                \
+        if (counted) host::countCopied(this, &other, memory_address, #Class);               \
+    }                                                                                       \
+    /* a type, which parentheses would break: NOLINTNEXTLINE(bugprone-macro-parentheses) */ \
+    Class& Class::operator=(const Class& other) {                                           \
+        if (this == &other) return *this;                                                   \
+        if (counted) host::countDestroyed(this, memory_address);                            \
+        memory_address = other.memory_address;                                              \
+        if (counted) host::countCopied(this, &other, memory_address, #Class);               \
+        return *this;                                                                       \
+    }                                                                                       \
+    Class::~Name() {                                                                        \
+        if (counted) host::countDestroyed(this, memory_address);                            \
     }
 
 #define HOST_WRAPPER_LIFETIME(Class, counted) HOST_WRAPPER_LIFETIME_NAMED(Class, Class, counted)

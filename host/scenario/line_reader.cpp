@@ -14,7 +14,7 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 // Some Windows editors start a UTF-8 file with a byte-order mark; it is no
 // part of the first command. Anywhere else it is data.

@@ -13,6 +13,10 @@
 // the loading contract on a module file.
 namespace host::validate {
 
+// The bounds of `rules`' --depth; past the largest a run would take days.
+inline constexpr int kDefaultDepth = 4;
+inline constexpr int kMaxDepth = 6;
+
 struct Options {
     std::filesystem::path module;
     int cycles = 100;
@@ -23,6 +27,10 @@ struct Options {
     double checkTimeoutSeconds = 60;
     // How much memory a check's processes may use together before they are.
     std::size_t checkMemoryMib = 1024;
+    // The longest sequence of commands `rules` plays.
+    int depth = kDefaultDepth;
+    // Whether a long check shows its progress on the terminal.
+    bool progress = false;
 
     bool operator==(const Options&) const = default;
 };
@@ -65,6 +73,7 @@ CheckResult checkUnload(const Options& options);
 CheckResult checkCycles(const Options& options);
 CheckResult checkWrappers(const Options& options);
 CheckResult checkFaultSweep(const Options& options);
+CheckResult checkRules(const Options& options);
 CheckResult checkModuleAccepted(const Options& options);
 
 inline CheckResult pass(std::string detail) {

@@ -41,6 +41,11 @@ constexpr Check kChecks[] = {
      "fault reaches the host except in the gate's main-sequence steps and the ball's gravity step, "
      "and the plugin goes on as the rules say",
      checkFaultSweep},
+    {"rules",
+     "the module's console lines, chat lines and game calls agree with the reference model on "
+     "every sequence of up to D commands over the rules' alphabet (D is --depth, 4 unless it "
+     "says otherwise)",
+     checkRules},
 };
 
 constexpr Check kModuleAccepted = {"module", "the module opens and its record is accepted",

@@ -531,6 +531,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
              start, std::to_string(kChildRequest) + "," + std::to_string(kChildResult)))
         args.push_back(std::move(a));
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -22,6 +22,8 @@ void forEachField(Request& r, Visit visit) {
     visit("load-time-limit", r.options.loadTimeLimitMs);
     visit("check-timeout", r.options.checkTimeoutSeconds);
     visit("check-memory", r.options.checkMemoryMib);
+    visit("depth", r.options.depth);
+    visit("progress", r.options.progress);
     visit("repro", r.reproDir);
     visit("started-as", r.startedAs);
 }
@@ -32,6 +34,8 @@ std::string toText(const T& value) {
         return value.string();
     else if constexpr (std::is_same_v<T, std::string>)
         return value;
+    else if constexpr (std::is_same_v<T, bool>)
+        return value ? "1" : "0";
     else if constexpr (std::is_floating_point_v<T>)
         return fmt::format("{:.17g}", value);
     else
@@ -43,6 +47,9 @@ bool fromText(std::string_view text, T& value) {
     if constexpr (std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, std::string>) {
         value = T(std::string(text));
         return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        value = text == "1";
+        return text == "1" || text == "0";
     } else {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         return ec == std::errc() && end == text.data() + text.size();

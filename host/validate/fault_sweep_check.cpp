@@ -1,6 +1,7 @@
 // The fault-sweep check: the scenario set played again once for every host
 // call with that call throwing, each run judged against the fault-free one.
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,7 +94,8 @@ Swallower swallowerOf(const Segment& at, const Call& call) {
 // The lines the faulted step must write: the fault-free step's up to the
 // call that throws, then the host's line for an exception that reaches it.
 std::vector<std::string> expectedAtFault(const Segment& at, const Call& call, bool swallowed) {
-    std::vector<std::string> expected(at.lines.begin(), at.lines.begin() + call.line + 1);
+    std::vector<std::string> expected(
+        at.lines.begin(), at.lines.begin() + static_cast<std::ptrdiff_t>(call.line) + 1);
     const std::string fault = injectedFault(call.operation);
     expected.back() = asThrown(expected.back(), fault);
     if (at.kind == Segment::Kind::Hook && !swallowed)

@@ -26,6 +26,7 @@ json optionsOf(const RunReport& report) {
             {"load-time-limit", o.loadTimeLimitMs},
             {"check-timeout", o.checkTimeoutSeconds},
             {"check-memory", o.checkMemoryMib},
+            {"depth", o.depth},
             {"in-process", m.inProcess},
             {"only-failed", m.onlyFailed},
             {"check", m.selection.only},

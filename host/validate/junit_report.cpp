@@ -172,6 +172,7 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
     addProperty(properties, "check-timeout",
                 fmt::format("{:g}", report.options.checkTimeoutSeconds));
     addProperty(properties, "check-memory", std::to_string(report.options.checkMemoryMib));
+    addProperty(properties, "depth", std::to_string(report.options.depth));
     addProperty(properties, "jobs", std::to_string(report.jobs));
 
     for (const CheckRun& run : runs) {

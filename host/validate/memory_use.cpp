@@ -20,8 +20,8 @@ namespace host::validate {
 
 namespace {
 
-constexpr std::size_t kHeapTolerance = 64 * 1024;
-constexpr std::size_t kPagesTolerance = 1024 * 1024;
+constexpr std::size_t kHeapTolerance = std::size_t{64} * 1024;
+constexpr std::size_t kPagesTolerance = std::size_t{1024} * 1024;
 
 }  // namespace
 

@@ -111,7 +111,7 @@ std::filesystem::path writeReproducer(const std::filesystem::path& dir, std::str
                                       std::string_view program) {
     const std::size_t before = r.commands.size();
     r = shrink(std::move(r));
-    const std::filesystem::path file = dir / (std::string(check) + ".match");
+    std::filesystem::path file = dir / (std::string(check) + ".match");
     writeReplacing(file, reproducerText(check, module, file, r, before, program));
     return file;
 }

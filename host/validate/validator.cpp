@@ -18,6 +18,7 @@
 #include "junit_report.h"
 #include "module_file_check.h"
 #include "output_excerpt.h"
+#include "progress_line.h"
 #include "quoted.h"
 #include "reproducer.h"
 #include "run_report.h"
@@ -281,9 +282,11 @@ void writeClosingLine(const Tally& counted, std::ostream& out) {
 
 }  // namespace
 
-Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
+Verdict validate(const Options& given, const RunMode& mode, std::ostream& out,
                  std::ostream& errors) {
     const auto start = Clock::now();
+    Options options = given;
+    options.progress = standardErrorIsTerminal();
     const std::vector<PlannedCheck> planned = plannedChecks(mode.selection);
     std::size_t toRun = 0;
     for (const PlannedCheck& p : planned) toRun += !p.skipped;

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +129,19 @@ bool SpawnedConsole::waitFor(std::string_view text, std::chrono::seconds deadlin
     if (at == std::string::npos) return false;
     seen_ = at + text.size();
     return true;
+}
+
+bool SpawnedConsole::waitForKeyByKey(std::chrono::seconds deadline) {
+    const auto until = Clock::now() + deadline;
+    for (;;) {
+        termios settings{};
+        // The terminal's far side answers for the console's own.
+        if (tcgetattr(input_, &settings) != 0) return false;
+        if ((settings.c_lflag & ICANON) == 0) return true;
+        if (Clock::now() >= until) return false;
+        // What the console writes meanwhile is kept for the next wait.
+        if (readSome(std::chrono::milliseconds(1)) == Read::Ended) return false;
+    }
 }
 
 void SpawnedConsole::closeInput() {

@@ -29,6 +29,11 @@ public:
     // Reads until `text` shows after what the last wait found, for up to
     // the deadline; whether it showed.
     bool waitFor(std::string_view text, std::chrono::seconds deadline = std::chrono::seconds(30));
+    // Waits until the terminal reads key by key, as a line editor sets it
+    // while it reads a line; whether it did by the deadline. A line editor
+    // may show its prompt before it sets the terminal, and what is typed
+    // before then is taken by the terminal's own line editing.
+    bool waitForKeyByKey(std::chrono::seconds deadline = std::chrono::seconds(30));
     // Everything the console wrote so far.
     const std::string& screen() const { return screen_; }
     // Ends the input of a console reading pipes.

@@ -186,6 +186,9 @@ TEST_P(ControlCharacterTyped, RefusesTheLine) {
     const ControlKey& k = GetParam();
     SpawnedConsole session(k.through, console());
     ASSERT_SHOWS(session, kPrompt);
+    if (k.through == SpawnedConsole::Through::Terminal) {
+        ASSERT_TRUE(session.waitForKeyByKey()) << session.screen();
+    }
     session.type(std::string(k.keys) + "\r");
     ASSERT_SHOWS(session, std::string("console:1: a control character (") + k.shown +
                               ") was typed; the line was not run");

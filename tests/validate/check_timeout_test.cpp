@@ -27,15 +27,16 @@ void PrintTo(const HangCase& c, std::ostream* os) {
 }
 
 // Every check that loads the plugin, that is all but record and singleton.
-const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
-                                           "cycles",    "wrappers", "fault-sweep"};
+const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",       "unload",
+                                           "cycles",    "wrappers", "fault-sweep", "rules"};
 
 const HangCase kHangCases[] = {
     {"InGetPlugin",
      FLAWED_HANG_IN_GET_PLUGIN,
-     {"load-time", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers", "fault-sweep"}},
+     {"load-time", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers", "fault-sweep",
+      "rules"}},
     {"OnLoad", FLAWED_HANG_ON_LOAD, kLoading},
-    {"InAHandler", FLAWED_HANG_IN_HANDLER, {"cycles", "wrappers", "fault-sweep"}},
+    {"InAHandler", FLAWED_HANG_IN_HANDLER, {"cycles", "wrappers", "fault-sweep", "rules"}},
     {"OnUnload", FLAWED_HANG_ON_UNLOAD, kLoading},
 };
 
@@ -58,7 +59,7 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
          // bound once; it counts the start of each check's process, which a
          // busy machine with sanitizers can make take a good part of a second.
          {"validate", "--check-timeout", "3", "--cycles", "5", "--load-time-limit",
-          ZANQUIL_LOAD_TIME_LIMIT_MS, "--jobs", "9", "--module", c.module},
+          ZANQUIL_LOAD_TIME_LIMIT_MS, "--jobs", "10", "--module", c.module},
          "",
          ""},
         {120, 0});

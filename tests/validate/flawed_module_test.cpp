@@ -20,7 +20,9 @@ using host::validate::CheckResult;
 
 // What a flaw does to the checks beside the one that guards its promise:
 // most leave them passing, a module the host refuses or cannot load fails
-// them all. `except` names the checks that go the other way.
+// them all. `except` names the checks that go the other way: `rules` among
+// them for every flaw of the test plugin, which referees nothing. The
+// mutants are the shipped plugin with a fault in its rules.
 enum class Others { pass, fail };
 
 struct FlawCase {
@@ -40,6 +42,8 @@ CheckResult run(const Check& check, const char* module) {
     host::validate::Options options;
     options.module = module;
     options.cycles = 20;
+    // Every flaw of the table shows within two commands.
+    options.depth = 2;
     // load-time is timed: here it only has to load and unload.
     options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
     return host::validate::runCheck(check, options);
@@ -65,52 +69,62 @@ const std::vector<FlawCase> kFlaws = {
      "deleteMe slot is not the exported 'deleteMe'",
      Others::fail,
      {}},
-    {"hook_left", FLAWED_HOOK_LEFT, "unload", "1 hooks left after onUnload", Others::pass, {}},
+    {"hook_left",
+     FLAWED_HOOK_LEFT,
+     "unload",
+     "1 hooks left after onUnload",
+     Others::pass,
+     {"rules"}},
     {"wrapper_leak",
      FLAWED_WRAPPER_LEAK,
      "wrappers",
      "wrappers still alive",
      Others::pass,
-     {"cycles", "fault-sweep"}},
+     {"cycles", "fault-sweep", "rules"}},
     {"wrapper_leak_cycles",
      FLAWED_WRAPPER_LEAK,
      "cycles",
      "wrappers alive after",
      Others::pass,
-     {"wrappers", "fault-sweep"}},
+     {"wrappers", "fault-sweep", "rules"}},
     {"swallow",
      FLAWED_SWALLOW,
      "fault-sweep",
      "the exception was swallowed, but the contract lets it reach the host",
      Others::pass,
-     {}},
+     {"rules"}},
     {"swallow_load_unload",
      FLAWED_SWALLOW_LOAD_UNLOAD,
      "fault-sweep",
      "the load did not fail with the injected fault",
      Others::pass,
-     {}},
+     {"rules"}},
     {"seqvars_true",
      FLAWED_SEQVARS_TRUE,
      "wrappers",
      "variable tables were asked for with outputs, GetAllSequenceVariables(true)",
      Others::pass,
-     {}},
+     {"rules"}},
     {"throw_on_load",
      FLAWED_THROW_ON_LOAD,
      "cvars",
      "onLoad failed: an exception of no standard type",
      Others::fail,
      {"record", "singleton"}},
-    {"leak_per_load", FLAWED_LEAK_PER_LOAD, "cycles", "grew more than 64 KiB", Others::pass, {}},
+    {"leak_per_load",
+     FLAWED_LEAK_PER_LOAD,
+     "cycles",
+     "grew more than 64 KiB",
+     Others::pass,
+     {"rules"}},
     {"deleteme_keeps",
      FLAWED_DELETEME_KEEPS,
      "singleton",
      "deleteMe left the handle holding the object",
      Others::pass,
-     {}},
-    {"hook_missing", FLAWED_HOOK_MISSING, "hooks", "onLoad hooked [", Others::pass, {}},
-    {"cvar_default", FLAWED_CVAR_DEFAULT, "cvars", "registration 1: ", Others::pass, {}},
+     {"rules"}},
+    {"hook_missing", FLAWED_HOOK_MISSING, "hooks", "onLoad hooked [", Others::pass, {"rules"}},
+    {"cvar_default", FLAWED_CVAR_DEFAULT, "cvars", "registration 1: ", Others::pass, {"rules"}},
     {"throw_in_get_plugin",
      FLAWED_THROW_IN_GET_PLUGIN,
      "singleton",
@@ -122,13 +136,13 @@ const std::vector<FlawCase> kFlaws = {
      "singleton",
      "deleteMe failed: deleteMe refused",
      Others::pass,
-     {"load-time", "unload", "fault-sweep"}},
+     {"load-time", "unload", "fault-sweep", "rules"}},
     {"throw_foreign_in_delete_me",
      FLAWED_THROW_FOREIGN_IN_DELETE_ME,
      "load-time",
      "exception in deleteMe: an exception of no standard type",
      Others::pass,
-     {"singleton", "unload", "fault-sweep"}},
+     {"singleton", "unload", "fault-sweep", "rules"}},
     {"text_at_0x10",
      FLAWED_TEXT_AT_0X10,
      "record",
@@ -140,6 +154,12 @@ const std::vector<FlawCase> kFlaws = {
      "record",
      "the 'exports' record's source path is not a zero-terminated text of the module",
      Others::fail,
+     {}},
+    {"lead_of_three",
+     FLAWED_LEAD_OF_THREE,
+     "rules",
+     "the sequence 'set znq_overtime 1; goal 0' (2 commands, the shortest that disagrees",
+     Others::pass,
      {}},
 };
 
@@ -176,11 +196,17 @@ TEST(Validator, EveryCheckHasAFlawedModuleThatFailsIt) {
     }
 }
 
-TEST(Validator, ModuleWithoutFlawPassesEveryCheck) {
+// The test plugin keeps every promise of the loading contract but referees
+// nothing, so the check that holds a module to the rules fails it at once.
+TEST(Validator, ModuleWithoutFlawPassesEveryCheckButTheRulesItDoesNotPlay) {
     for (const Check& check : host::validate::allChecks()) {
         const CheckResult r = run(check, FLAWED_NONE);
-        EXPECT_TRUE(r.passed) << check.name << ": " << r.detail;
+        EXPECT_EQ(r.passed, check.name != "rules") << check.name << ": " << r.detail;
     }
+    EXPECT_NE(run("rules", FLAWED_NONE)
+                  .detail.find("(1 command, the shortest that disagrees; 0 "
+                               "agreed before it)"),
+              std::string::npos);
 }
 
 // The bound itself is the validator's business, not the suite's: here only

@@ -19,7 +19,8 @@ namespace {
 using host::validate::CheckRun;
 using host::validate::Outcome;
 
-// Every check that loads the plugin, that is all but record and singleton.
+// Every check that loads the plugin, that is all but record and singleton,
+// and rules, which the test plugin fails since it referees nothing.
 const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
                                            "cycles",    "wrappers", "fault-sweep"};
 
@@ -57,7 +58,8 @@ TEST(HostileModule, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt)
     for (const host::validate::Check& check : host::validate::allChecks()) {
         const std::string name(check.name);
         const CheckRun run = runInChild(name, options);
-        if (std::ranges::find(kLoading, name) == kLoading.end()) {
+        // All but these two call onLoad.
+        if (name == "record" || name == "singleton") {
             EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
             continue;
         }

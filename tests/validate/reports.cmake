@@ -22,6 +22,10 @@ function(zanquil_validate_reports)
   if(ZANQUIL_LOAD_TIME_LIMIT_MS)
     set(limit ${ZANQUIL_LOAD_TIME_LIMIT_MS})
   endif()
+  set(depth 4)  # rules' own default
+  if(ZANQUIL_RULES_DEPTH)
+    set(depth ${ZANQUIL_RULES_DEPTH})
+  endif()
   set(config ${CMAKE_CURRENT_BINARY_DIR}/${arg_PREFIX}.reports.json)
   file(GENERATE OUTPUT ${config} CONTENT "{
   \"host\": [${host}],
@@ -32,6 +36,7 @@ function(zanquil_validate_reports)
   \"hang_timeout\": \"${arg_HANG_TIMEOUT}\",
   \"suffix\": \"${CMAKE_SHARED_MODULE_SUFFIX}\",
   \"load_time_limit\": \"${limit}\",
+  \"depth\": \"${depth}\",
   \"work\": \"${CMAKE_CURRENT_BINARY_DIR}/${arg_PREFIX}.reports\"
 }
 ")

@@ -5,15 +5,18 @@ by a JSON parser, the reproducers played again, and checks side by side.
 Usage: reports_test.py CONFIG.json [unittest arguments, e.g. -k Name]
 CONFIG holds "host" (the command, a launcher first where there is one),
 "shipped" (the shipped module), "flawed" (flaw name to module file),
-"load_time_limit", "hang_timeout" (a --check-timeout that a check which
-does not hang never reaches) and "work" (a scratch folder of its own).
+"load_time_limit", "depth" (rules' --depth), "hang_timeout" (a
+--check-timeout that a check which does not hang never reaches) and "work"
+(a scratch folder of its own).
 """
 import json
 import os
+import pty
 import re
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 import junitparser
@@ -50,7 +53,7 @@ def raw_controls(data):
 
 def validate(module, *args):
     return host("validate", "--module", module, "--load-time-limit",
-                CONFIG["load_time_limit"], *args)
+                CONFIG["load_time_limit"], "--depth", CONFIG["depth"], *args)
 
 
 def flawed(name):
@@ -131,6 +134,7 @@ class JunitReport(unittest.TestCase):
         self.assertEqual(len(suites), 1)
         options = {p.name: p.value for p in suites[0].properties()}
         self.assertEqual(options["check-memory"], "1024")
+        self.assertEqual(options["depth"], CONFIG["depth"])
         return status, suites[0]
 
     def assert_report_matches_json(self, module, args, expected_outcomes):
@@ -168,11 +172,11 @@ class JunitReport(unittest.TestCase):
         record = {"record": "failed"} if CONFIG["platform"] == "windows" else {}
         for module, args, expected in [
             (flawed("swallow"), ["--cycles", "5", "--skip", "load-time"],
-             {"fault-sweep": "failed", "load-time": "skipped", **record}),
+             {"fault-sweep": "failed", "rules": "failed", "load-time": "skipped", **record}),
             (flawed("hang_in_handler"), ["--cycles", "5", "--check-timeout",
                                          CONFIG["hang_timeout"], "--skip", "record"],
              {"record": "skipped", "cycles": "timed out", "wrappers": "timed out",
-              "fault-sweep": "timed out"}),
+              "fault-sweep": "timed out", "rules": "timed out"}),
         ]:
             with self.subTest(module=os.path.basename(module)):
                 self.assert_report_matches_json(module, args, expected)
@@ -218,6 +222,7 @@ class JsonDocument(unittest.TestCase):
                 self.assertEqual(document["options"]["cycles"],
                                  5 if "--cycles" in args else 100)
                 self.assertEqual(document["options"]["check-memory"], 1024)
+                self.assertEqual(document["options"]["depth"], int(CONFIG["depth"]))
                 word = {"passed": "PASS", "skipped": "SKIP"}
                 lines = lines_of(out)
                 checks = document["checks"]
@@ -297,6 +302,19 @@ class JsonDocument(unittest.TestCase):
         self.assertEqual(status, 0, out)
 
 
+def each_dropped(text, folder):
+    """The scenario's commands but one, each left out in turn (never a
+    `fail`): (the command left out, the file that holds the rest)."""
+    commands = [l for l in text.splitlines() if not l.startswith("#")]
+    for i, line in enumerate(commands):
+        if line.startswith("fail "):
+            continue
+        fewer = os.path.join(folder, "fewer.match")
+        with open(fewer, "w") as f:
+            f.write("\n".join(commands[:i] + commands[i + 1:]) + "\n")
+        yield line, fewer
+
+
 class Reproducers(unittest.TestCase):
     # flaw, check, whether a play's output shows the failure, and the status
     # of a play of the module that keeps the contract
@@ -350,13 +368,7 @@ class Reproducers(unittest.TestCase):
                 status, out = self.play(CONFIG["shipped"], file)
                 self.assertFalse(shows(out), text + out)
                 self.assertEqual(status, kept, out)
-                commands = [l for l in text.splitlines() if not l.startswith("#")]
-                for i, line in enumerate(commands):
-                    if line.startswith("fail "):
-                        continue
-                    fewer = os.path.join(folder, "fewer.match")
-                    with open(fewer, "w") as f:
-                        f.write("\n".join(commands[:i] + commands[i + 1:]) + "\n")
+                for line, fewer in each_dropped(text, folder):
                     status, out = self.play(flawed(flaw), fewer)
                     self.assertFalse(shows(out), f"still shows without {line!r}:\n{text}")
                     self.assertNotEqual(status, self.PROMISE_BROKEN, out)
@@ -408,6 +420,31 @@ class Reproducers(unittest.TestCase):
         self.assertEqual(played.returncode, self.PROMISE_BROKEN, played.stderr)
         shows = [c[2] for c in self.CASES if c[0] == "swallow"][0]
         self.assertTrue(shows(played.stdout + played.stderr), played.stdout)
+
+    def test_rules_shows_where_module_and_model_part_and_no_command_can_go(self):
+        if "lead_of_three" not in CONFIG["flawed"]:
+            self.skipTest("no mutant in this build")
+        folder = scratch("repro-rules")
+        status, out, _ = validate(flawed("lead_of_three"), "--check", "rules", "--repro", folder)
+        self.assertEqual(status, 1)
+        self.assertIn("the sequence 'set znq_overtime 1; goal 0' (2 commands, the shortest", out)
+        with open(os.path.join(folder, "rules.match")) as f:
+            text = f.read()
+        self.assertIn("# expected: the model's lines at 'goal 0', command 5 of the scenario:\n"
+                      "#   console: Ending game\n#   game: EndGame\n", text)
+        self.assertIn("the module's lines:\n#   (no line)\n", text)
+
+        # Play breaks no promise of its own here: the lines are what part.
+        def parts(scenario):
+            untraced = lambda played: [l for l in lines_of(played[1]) if
+                                       not l.startswith("trace: ")]
+            mutant = self.play(flawed("lead_of_three"), scenario)
+            shipped = self.play(CONFIG["shipped"], scenario)
+            self.assertEqual((mutant[0], shipped[0]), (0, 0), mutant[1] + shipped[1])
+            return untraced(mutant) != untraced(shipped)
+        self.assertTrue(parts(os.path.join(folder, "rules.match")), text)
+        for line, fewer in each_dropped(text, folder):
+            self.assertFalse(parts(fewer), f"still shows without {line!r}:\n{text}")
 
     def test_passing_checks_write_none_and_a_file_is_no_folder(self):
         folder = scratch("repro-none")
@@ -535,6 +572,59 @@ class SideBySide(unittest.TestCase):
                 for status, out, _ in runs[1:]:
                     self.assertEqual(status, first[0])
                     self.assertEqual(self.same_by_design(out), self.same_by_design(first[1]))
+
+
+class Progress(unittest.TestCase):
+    PROGRESS = re.compile(r"\rrules: sequences played: ([0-9]+) of ([0-9]+)")
+
+    def at_a_terminal(self, *args):
+        """Runs zanquil-host on a terminal of its own; everything it wrote
+        there, and how long it took."""
+        started = time.monotonic()
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.execv(CONFIG["host"][0], CONFIG["host"] + list(args))
+        written = b""
+        while True:
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the terminal's far end is closed
+                break
+            if not chunk:
+                break
+            written += chunk
+        os.close(terminal)
+        os.waitpid(pid, 0)
+        return written.decode("utf-8", "replace"), time.monotonic() - started
+
+    def test_shown_on_one_line_at_a_terminal_and_cleared(self):
+        out, seconds = self.at_a_terminal("validate", "--module", CONFIG["shipped"], "--check",
+                                          "rules", "--depth", CONFIG["depth"])
+        passed = re.search(r"PASS rules: ([0-9]+) sequences", out)
+        self.assertIsNotNone(passed, out)
+        shown = self.PROGRESS.findall(out)
+        # A run this long has shown its line at least once by then.
+        if seconds > 2:
+            self.assertNotEqual(shown, [], out)
+        counts = [int(done) for done, _ in shown]
+        self.assertEqual(counts, sorted(counts), out)
+        for done, total in shown:
+            self.assertEqual(total, passed.group(1))
+            self.assertLess(int(done), int(total))
+        if shown:
+            # Blanked where it stood before the verdict's line.
+            last = out.rfind("\rrules: sequences played:")
+            self.assertRegex(out[last:], r"^\r[^\r\n]*\r +\rPASS rules: ")
+
+    def test_never_in_a_pipe_or_a_report(self):
+        folder = scratch("progress")
+        report = os.path.join(folder, "report.xml")
+        status, out, err = validate(CONFIG["shipped"], "--check", "rules", "--junit", report)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(err, "")
+        with open(report) as f:
+            self.assertNotIn("sequences played", f.read())
+        self.assertNotIn("sequences played", out)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ TEST(ChildRequest, ReadsBackEveryOptionAsWritten) {
     request.options.loadTimeLimitMs = 0.1;
     request.options.checkTimeoutSeconds = 1e-3;
     request.options.checkMemoryMib = 17;
+    request.options.depth = 2;
+    request.options.progress = true;
     ASSERT_NE(request.options, Options{});
     EXPECT_EQ(readRequest(writeRequest(request)), request);
 }

@@ -20,7 +20,8 @@ const zanquil::Calls& kBallStep4 = zanquil::ball::kGravity;
 bool startsWith(std::span<const std::string> operations, std::size_t at,
                 const zanquil::Calls& expected) {
     if (operations.size() < at + expected.size()) return false;
-    return std::equal(expected.begin(), expected.end(), operations.begin() + at);
+    return std::equal(expected.begin(), expected.end(),
+                      operations.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // How many operations from `at` on follow `steps` in order, each step made at

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "opened_module.h"
+#include "scenario.h"
+
+// Runs of scenario commands played against a module and against the
+// reference model side by side. The module file is opened once; each run
+// has a fresh game and a fresh plugin object of its own, loaded the way the
+// host loads it, so that no run sees what another left.
+namespace host::validate {
+
+// Where module and model part: the command, and what each wrote for it
+// (the console, chat, game and host lines, no trace lines) or how the game
+// they leave differs.
+struct Parting {
+    std::size_t command = 0;
+    std::vector<std::string> expected;
+    std::vector<std::string> came;
+    std::string what;  // one line
+};
+
+class RulesPlayer {
+public:
+    // Throws LoadError when the module cannot be opened.
+    explicit RulesPlayer(const std::filesystem::path& module);
+
+    // The first command at which they part, if any. Throws
+    // std::runtime_error when getPlugin or onLoad fails.
+    std::optional<Parting> play(std::span<const Command* const> commands);
+
+private:
+    std::filesystem::path path_;
+    OpenedModule module_;
+};
+
+// The lines as one text, " | " between them, "(no line)" for none.
+std::string joined(const std::vector<std::string>& lines);
+
+}  // namespace host::validate

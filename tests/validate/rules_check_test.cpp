@@ -1,0 +1,103 @@
+// The rules check's alphabet and starts, its count of sequences, and that
+// the first sequence it reports is a shortest one.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "check.h"
+#include "rules_alphabet.h"
+#include "scenario.h"
+
+namespace {
+
+using host::validate::rulesAlphabet;
+using host::validate::rulesStarts;
+
+host::validate::CheckResult rulesOn(const char* module, int depth) {
+    host::validate::Options options;
+    options.module = module;
+    options.depth = depth;
+    return host::validate::runCheck(*host::validate::findCheck("rules"), options);
+}
+
+std::uint64_t sequencesAt(int depth) {
+    std::uint64_t total = 0, ofLength = 1;
+    for (int length = 1; length <= depth; ++length) total += ofLength *= rulesAlphabet().size();
+    return total * rulesStarts().size();
+}
+
+void expectOneCommand(std::string_view line) {
+    const host::Scenario s = host::parseScenarioText(std::string(line), "rules");
+    ASSERT_EQ(s.commands.size(), 1u) << line;
+    EXPECT_EQ(s.commands[0].text, line);
+}
+
+TEST(RulesCheck, EveryCommandIsOneLineOfTheScenarioLanguage) {
+    for (const auto& symbol : rulesAlphabet()) expectOneCommand(symbol.line);
+    for (const auto& start : rulesStarts())
+        for (std::string_view line : start.setup) expectOneCommand(line);
+}
+
+TEST(RulesCheck, ItsDefaultDepthPlaysAtLeastAHundredThousandSequences) {
+    EXPECT_GE(rulesAlphabet().size(), 10u);
+    EXPECT_GE(sequencesAt(host::validate::kDefaultDepth), 100000u);
+}
+
+TEST(RulesCheck, PlaysEverySequenceUpToItsDepthOnTheShippedModule) {
+    for (int depth : {1, 2}) {
+        const auto r = rulesOn(ZANQUIL_PLUGIN_PATH, depth);
+        EXPECT_TRUE(r.passed) << r.detail;
+        EXPECT_EQ(r.detail, fmt::format("{} sequences of up to {} commands over {} symbols from {} "
+                                        "starting states agree",
+                                        sequencesAt(depth), depth, rulesAlphabet().size(),
+                                        rulesStarts().size()));
+    }
+}
+
+// Deeper runs hold longer sequences that disagree too, and report the same
+// shortest one.
+TEST(RulesCheck, ReportsAShortestSequenceThatDisagreesWhateverTheDepth) {
+    const std::string shortest = "the sequence 'set znq_overtime 1; goal 0' (2 commands";
+    EXPECT_TRUE(rulesOn(FLAWED_LEAD_OF_THREE, 1).passed);
+    for (int depth : {2, 3}) {
+        const auto r = rulesOn(FLAWED_LEAD_OF_THREE, depth);
+        EXPECT_FALSE(r.passed);
+        EXPECT_NE(r.detail.find(shortest), std::string::npos) << r.detail;
+        ASSERT_TRUE(r.reproduction);
+        EXPECT_EQ(r.reproduction->commands.size(), rulesStarts()[0].setup.size() + 2);
+    }
+}
+
+// The page shows the alphabet and the starts as the code holds them.
+TEST(RulesCheck, DocsShowTheAlphabetAndTheStarts) {
+    std::ifstream in(ZANQUIL_SOURCE_DIR "/docs/validate.md");
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string text = page.str();
+    const std::size_t section = text.find("\n## The rules check\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string rules = text.substr(section);
+    std::size_t rows = 0;
+    for (std::size_t at = rules.find("\n| `"); at != std::string::npos;
+         at = rules.find("\n| `", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, rulesAlphabet().size());
+    for (const auto& symbol : rulesAlphabet())
+        EXPECT_NE(rules.find(fmt::format("\n| `{}` | {} |\n", symbol.line, symbol.why)),
+                  std::string::npos)
+            << symbol.line;
+    for (const auto& start : rulesStarts()) {
+        std::string commands;
+        for (std::string_view line : start.setup)
+            commands += (commands.empty() ? "`" : ", `") + std::string(line) + "`";
+        EXPECT_NE(rules.find(fmt::format("\n| {} | {} |\n", start.name, commands)),
+                  std::string::npos)
+            << start.name;
+    }
+}
+
+}  // namespace
