@@ -18,13 +18,17 @@ GCC_ONLY = {"-fno-gnu-unique"}
 
 
 def own_sources(database):
+    # A source built into many targets (the SDK's base class is compiled into
+    # every test module) is linted once.
+    seen = set()
     for entry in database:
-        path = pathlib.Path(entry["file"]).resolve()
+        path = pathlib.Path(entry["directory"], entry["file"]).resolve()
         try:
             top = path.relative_to(ROOT).parts[0]
         except ValueError:
             continue
-        if top in LINTED:
+        if top in LINTED and path not in seen:
+            seen.add(path)
             yield entry
 
 
