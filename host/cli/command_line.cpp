@@ -256,6 +256,7 @@ std::variant<CommandLine, ParseEnd> parseCommandLine(int argc, char** argv) {
 
     if (validateCommand.parsed()) {
         if (!reportPlacesUsable(line.mode)) return ParseEnd::usageFailed;
+        line.mode.startedAs = argc > 0 ? argv[0] : "";
         line.command = !line.childChannel.empty() ? Subcommand::ValidateChild
                        : list                     ? Subcommand::ListChecks
                                                   : Subcommand::Validate;

@@ -42,9 +42,15 @@ std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQ
         std::size_t take = 1;
         if (c >= 0x80) {
             take = utf8Length(word);
+            // U+0080 to U+009F are control characters too: a terminal may
+            // act on them as it does on ESC [.
+            const bool control =
+                take == 2 && c == 0xC2 && static_cast<unsigned char>(word[1]) < 0xA0;
             if (take == 0) {
                 out += fmt::format("\\x{:02x}", c);
                 take = 1;
+            } else if (control) {
+                out += fmt::format("\\x{:02x}\\x{:02x}", c, static_cast<unsigned char>(word[1]));
             } else {
                 out.append(word.substr(0, take));
             }

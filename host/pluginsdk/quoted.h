@@ -14,8 +14,9 @@ inline constexpr std::size_t kQuotedBytes = 64;
 // The length of the well-formed UTF-8 sequence at the front of `s`, or 0.
 SDK_API std::size_t utf8Length(std::string_view s);
 
-// An untrusted word as a message may show it: control bytes, a backslash and
-// bytes that are not UTF-8 written as \xHH, and a long word cut, followed by
+// An untrusted word as a message may show it: control bytes (C0, DEL and the
+// C1 characters U+0080 to U+009F), a backslash and bytes that are not UTF-8
+// written as \xHH, and a long word cut, followed by
 // the number of bytes it had.
 SDK_API std::string shown(std::string_view word);
 // The same in single quotes.

@@ -1,5 +1,7 @@
 #include "scenario_runner.h"
 
+#include "quoted.h"
+
 #include "transcript.h"
 
 namespace host {
@@ -31,9 +33,11 @@ bool ScenarioRunner::loadAtStart(std::ostream& errors) {
     return true;
 }
 
+// What the module hands the host (its console and chat lines, event names,
+// what it threw) is in the lines: escaped here, where they meet the terminal.
 void writeLinesTo(World& world, std::ostream& out) {
     world.setSink([&out](const std::string& line) {
-        if (out) out << line << '\n';
+        if (out) out << shownWhole(line) << '\n';
     });
     world.setFlush([&out] { out.flush(); });
 }

@@ -52,8 +52,9 @@ private:
     StepObserver stepObserver_;
 };
 
-// The world's lines written to `out` while it can be written, and handed to
-// its file before each call into the module.
+// The world's lines written to `out` while it can be written, escaped as
+// shownWhole() escapes (the module's texts are in them), and handed to its
+// file before each call into the module.
 void writeLinesTo(World& world, std::ostream& out);
 
 }  // namespace host

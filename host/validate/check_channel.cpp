@@ -20,7 +20,8 @@ std::string resultLine(std::string_view secret, const CheckResult& result) {
 std::optional<CheckResult> findResult(std::string_view secret, std::string_view told) {
     if (secret.empty()) return std::nullopt;
     const std::string key = fmt::format("{}{} ", kMarker, secret);
-    const std::size_t at = told.rfind(key);
+    // The first result is the one: whatever comes after it is none.
+    const std::size_t at = told.find(key);
     if (at == std::string_view::npos) return std::nullopt;
     std::string_view rest = told.substr(at + key.size());
     const std::size_t end = rest.find('\n');

@@ -20,7 +20,8 @@ std::string newSecret();
 // The child's result as it writes it to the channel.
 std::string resultLine(std::string_view secret, const CheckResult& result);
 
-// The result in what came over the channel, if any carries the secret.
+// The first result in what came over the channel that carries the
+// secret, if any does.
 std::optional<CheckResult> findResult(std::string_view secret, std::string_view told);
 
 // The child's end of the channel, named by the parent on the command line:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "check.h"
@@ -17,6 +18,9 @@ struct CheckRun {
     // What the check's processes wrote, as captured: never read for a result.
     std::string output;
     std::string errors;
+    // The lines of each that went before what was captured.
+    std::size_t outputLinesCut = 0;
+    std::size_t errorsLinesCut = 0;
 };
 
 }  // namespace host::validate

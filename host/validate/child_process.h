@@ -31,11 +31,15 @@ struct ChildLimits {
 struct ChildResult {
     std::string output;  // its standard output
     std::string errors;  // its standard error
-    std::string told;    // what came over the channel's result end
+    // The lines of each stream that went before what is kept.
+    std::size_t outputLinesCut = 0;
+    std::size_t errorsLinesCut = 0;
+    std::string told;  // what came over the channel's result end
     bool exitedNormally = false;
     int exitCode = 0;
     bool timedOut = false;    // killed for running past its time limit
     bool overMemory = false;  // killed for using more than its memory bound
+    bool lost = false;        // what watched it ended first, unable to tell how it ended
     std::string ending;       // "exit status 0", "signal 11 (Segmentation fault)", ...
 };
 

@@ -85,9 +85,42 @@ void makeKillingJob(Handle& job, std::size_t memoryBytes) {
         throw systemError("cannot set up a job object");
 }
 
+// What the process has mapped of sections that no file backs (the page
+// file's), committed: memory it holds that neither the job's count nor its
+// own private bytes include.
+std::size_t pageFileSections(HANDLE process) {
+    std::size_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    wchar_t name[MAX_PATH];
+    for (const char* at = nullptr;
+         VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_MAPPED &&
+            GetMappedFileNameW(process, region.BaseAddress, name, MAX_PATH) == 0)
+            total += region.RegionSize;
+        if (region.RegionSize == 0) break;
+    }
+    return total;
+}
+
 // What the job's processes have committed together, or at most, as
-// Windows counts it for the job or as each process reports its own.
-std::size_t jobMemory(HANDLE job) {
+// Windows counts it for the job or as each process reports its own, with
+// the page-file-backed sections they map. Walking a process's memory for
+// those costs the shared Wine server a call a region, so it is done every
+// so many looks, the last count standing between.
+class JobMemory {
+public:
+    std::size_t operator()(HANDLE job);
+
+private:
+    static constexpr int kLooksBetweenWalks = 20;
+    int looks_ = 0;
+    std::size_t sections_ = 0;
+};
+
+std::size_t JobMemory::operator()(HANDLE job) {
+    const bool walk = looks_++ % kLooksBetweenWalks == 0;
+    if (walk) sections_ = 0;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
     std::size_t peak = 0;
     if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof(info),
@@ -102,15 +135,16 @@ std::size_t jobMemory(HANDLE job) {
     if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
         for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
             Handle process;
-            process.h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+            process.h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
                                     static_cast<DWORD>(ids.list.ProcessIdList[i]));
             PROCESS_MEMORY_COUNTERS counters{};
             counters.cb = sizeof(counters);
             if (process.h && GetProcessMemoryInfo(process.h, &counters, sizeof(counters)))
                 total += counters.PagefileUsage;
+            if (process.h && walk) sections_ += pageFileSections(process.h);
         }
     }
-    return std::max(peak, total);
+    return std::max(peak, total) + sections_;
 }
 
 constexpr DWORD kPipeBuffer = 1 << 16;
@@ -218,19 +252,21 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     }
 
     ChildResult out;
+    JobMemory jobMemory;
     {
         // The pipes are read aside, so that the wait below can time out.
-        auto reader = [](HANDLE pipe, std::string& into) {
-            return std::jthread([pipe, &into] {
+        auto reader = [](HANDLE pipe, std::string& into, std::size_t& linesCut) {
+            return std::jthread([pipe, &into, &linesCut] {
                 char buffer[4096];
                 DWORD got = 0;
                 while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-                    appendKeepingTail(into, buffer, got);
+                    appendKeepingTail(into, linesCut, buffer, got);
             });
         };
-        const std::jthread outReader = reader(outRead.h, out.output);
-        const std::jthread errReader = reader(errRead.h, out.errors);
-        const std::jthread toldReader = reader(resultRead.h, out.told);
+        std::size_t toldCut = 0;
+        const std::jthread outReader = reader(outRead.h, out.output, out.outputLinesCut);
+        const std::jthread errReader = reader(errRead.h, out.errors, out.errorsLinesCut);
+        const std::jthread toldReader = reader(resultRead.h, out.told, toldCut);
         const JobEnd end{job.h};
         if (ResumeThread(thread.h) == static_cast<DWORD>(-1))
             throw systemError("cannot resume " + start.program.string());

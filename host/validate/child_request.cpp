@@ -25,6 +25,7 @@ void forEachField(Request& r, Visit visit) {
     visit("depth", r.options.depth);
     visit("progress", r.options.progress);
     visit("repro", r.reproDir);
+    visit("started-as", r.startedAs);
 }
 
 template <typename T>

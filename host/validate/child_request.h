@@ -16,6 +16,7 @@ struct ChildRequest {
     std::string check;
     Options options;
     std::filesystem::path reproDir;  // where a failure's reproducer goes, when not empty
+    std::string startedAs;           // the path zanquil-host was started by, for it
 
     bool operator==(const ChildRequest&) const = default;
 };
@@ -27,8 +28,9 @@ std::string writeRequest(const ChildRequest& request);
 // Throws std::runtime_error on a text that writeRequest did not write.
 ChildRequest readRequest(std::string_view text);
 
-// How a check's child process ends: its result told, or no request to be had.
-enum class ChildEnd { passed, failed, noRequest };
+// How a check's child process ends: its result told, no request to be had,
+// or a copy of the process the module made, which tells nothing.
+enum class ChildEnd { passed, failed, noRequest, inACopy };
 
 // The exit status a child ends with. Both ends of the channel are this
 // validator's, and the parent takes a told result only from a child whose
@@ -38,6 +40,7 @@ constexpr int childExitStatus(ChildEnd end) {
         case ChildEnd::passed: return 0;
         case ChildEnd::failed: return 1;
         case ChildEnd::noRequest: break;
+        case ChildEnd::inACopy: return 3;
     }
     return 2;
 }

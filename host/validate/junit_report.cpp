@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include <fmt/chrono.h>
@@ -59,6 +60,28 @@ void addResult(pugi::xml_node testcase, const CheckRun& run) {
     if (isSkip(run.outcome)) return;
     result.append_attribute("type") = std::string(outcomeName(run.outcome)).c_str();
     result.text() = detail.c_str();
+}
+
+struct TextWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
+
+// A reader turns a carriage return in the file into a line feed: written as
+// a character reference, it reads back as itself. The writer puts none of
+// its own in, so each is one of a text's.
+std::string withCarriageReturnsKept(std::string_view xml) {
+    std::string out;
+    out.reserve(xml.size());
+    for (const char c : xml) {
+        if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
+    }
+    return out;
 }
 
 struct Counts {
@@ -166,7 +189,12 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
         addText(testcase, "system-out", run.output);
         addText(testcase, "system-err", run.errors);
     }
-    if (!document.save_file(file.string().c_str(), "  ", pugi::format_default, pugi::encoding_utf8))
+    TextWriter writer;
+    document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << withCarriageReturnsKept(writer.text);
+    out.close();
+    if (!out)
         throw std::runtime_error(fmt::format("cannot write the JUnit report {}: {}", file.string(),
                                              std::strerror(errno)));
 }

@@ -26,7 +26,7 @@ std::string escaped(std::string_view text) {
 }
 
 std::vector<std::string> outputExcerpt(std::string_view text, std::size_t maxLines,
-                                       std::size_t maxBytes) {
+                                       std::size_t maxBytes, std::size_t linesCutBefore) {
     if (text.ends_with('\n')) text.remove_suffix(1);
     if (text.empty()) return {};
     std::vector<std::string> kept;
@@ -47,8 +47,13 @@ std::vector<std::string> outputExcerpt(std::string_view text, std::size_t maxLin
         end = more ? newline : 0;
     }
     std::ranges::reverse(kept);
-    if (more) {
-        const auto left = std::count(text.begin(), text.begin() + static_cast<long>(end), '\n') + 1;
+    if (more || linesCutBefore > 0) {
+        const std::size_t left =
+            linesCutBefore +
+            (more ? static_cast<std::size_t>(
+                        std::count(text.begin(), text.begin() + static_cast<long>(end), '\n')) +
+                        1
+                  : 0);
         kept.insert(kept.begin(), fmt::format("({} earlier lines left out)", left));
     }
     return kept;

@@ -1,11 +1,10 @@
 #include "reproducer.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
+#include "replacing_file.h"
 
 #include <fmt/format.h>
+
+#include "quoted.h"
 
 namespace host::validate {
 
@@ -22,13 +21,39 @@ void commentLines(std::string& text, std::string_view label, std::string_view bo
     bool first = true;
     while (start <= body.size()) {
         const std::size_t end = std::min(body.find('\n', start), body.size());
-        std::string line(body.substr(start, end - start));
-        for (char& c : line)
-            if (c == '\r') c = ' ';
+        // What the module wrote is in it: escaped, as every output shows it.
+        const std::string line = shownWhole(body.substr(start, end - start));
         text += first ? fmt::format("# {}: {}\n", label, line) : fmt::format("#   {}\n", line);
         first = false;
         start = end + 1;
     }
+}
+
+// A word that the platform's shell (a POSIX shell; cmd on Windows) takes as
+// it stands, quoted where it holds anything but the plainest characters.
+std::string shellWord(std::string_view word) {
+    constexpr std::string_view kPlain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./:=+,@%"
+#if defined(_WIN32)
+        "\\"
+#endif
+        ;
+    if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos)
+        return std::string(word);
+#if defined(_WIN32)
+    constexpr char kQuote = '"';  // no Windows path holds one
+#else
+    constexpr char kQuote = '\'';
+#endif
+    std::string out(1, kQuote);
+    for (const char c : word) {
+        if (kQuote == '\'' && c == '\'')
+            out += "'\\''";  // a POSIX shell's only way to put one in
+        else
+            out += c;
+    }
+    out += kQuote;
+    return out;
 }
 
 std::string failCommand(const PlacedFault& fault) {
@@ -57,7 +82,7 @@ Reproduction shrink(Reproduction r) {
 
 std::string reproducerText(std::string_view check, const std::filesystem::path& module,
                            const std::filesystem::path& file, const Reproduction& r,
-                           std::size_t commandsBefore) {
+                           std::size_t commandsBefore, std::string_view program) {
     std::string text;
     commentLines(text, "check", fmt::format("{} failed on {}", check, module.string()));
     commentLines(text, "played", r.played);
@@ -66,9 +91,9 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
     commentLines(text, "shrunk",
                  fmt::format("from {} commands to {}, the fewest that still show it",
                              commandsBefore, r.commands.size()));
-    commentLines(
-        text, "play it",
-        fmt::format("zanquil-host play --trace --module {} {}", module.string(), file.string()));
+    commentLines(text, "play it",
+                 fmt::format("{} play --trace --module {} {}", shellWord(program),
+                             shellWord(module.string()), shellWord(file.string())));
     // A fault of the load needs a load of its own after the one at the start.
     if (r.fault && r.fault->command < 0) text += "unload\n" + failCommand(*r.fault) + "\nload\n";
     for (std::size_t i = 0; i < r.commands.size(); ++i) {
@@ -82,16 +107,12 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
 }
 
 std::filesystem::path writeReproducer(const std::filesystem::path& dir, std::string_view check,
-                                      const std::filesystem::path& module, Reproduction r) {
+                                      const std::filesystem::path& module, Reproduction r,
+                                      std::string_view program) {
     const std::size_t before = r.commands.size();
     r = shrink(std::move(r));
     std::filesystem::path file = dir / (std::string(check) + ".match");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << reproducerText(check, module, file, r, before);
-    out.close();
-    if (!out)
-        throw std::runtime_error(
-            fmt::format("cannot write {}: {}", file.string(), std::strerror(errno)));
+    writeReplacing(file, reproducerText(check, module, file, r, before, program));
     return file;
 }
 

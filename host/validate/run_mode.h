@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "check_selection.h"
 
@@ -15,6 +16,7 @@ struct RunMode {
     std::filesystem::path junit;     // a JUnit report to write, when not empty
     bool json = false;               // one JSON document instead of the lines
     std::filesystem::path reproDir;  // reproducers of failed checks, when not empty
+    std::string startedAs;           // the path zanquil-host was started by, for them
 };
 
 }  // namespace host::validate

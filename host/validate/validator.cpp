@@ -1,7 +1,10 @@
 #include "validator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -16,9 +19,11 @@
 #include "module_file_check.h"
 #include "output_excerpt.h"
 #include "progress_line.h"
+#include "quoted.h"
 #include "reproducer.h"
 #include "run_report.h"
 #include "side_by_side.h"
+#include "starting_process.h"
 
 namespace host::validate {
 
@@ -26,8 +31,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::string_view kInACopyDetail =
+    "the check went on in a copy of its process that the module made";
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A detail as every output shows it, the reports too: on one line (its own
+// line breaks made spaces), and whatever of the module's it quotes (names,
+// event names, what it threw) with its control bytes, a carriage return
+// among them, and bytes that are no UTF-8 escaped. Escaping it again
+// changes nothing.
+std::string shownDetail(std::string detail) {
+    std::ranges::replace(detail, '\n', ' ');
+    return shownWhole(detail);
 }
 
 // How the check came out, from the child's end and what it told.
@@ -39,6 +57,10 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
     } else if (child.overMemory) {
         run.outcome = Outcome::failed;
         run.detail = fmt::format("used more than {} MiB", options.checkMemoryMib);
+    } else if (child.lost) {
+        run.outcome = Outcome::crashed;
+        run.detail =
+            "the check's supervisor ended before it could tell how the check's process ended";
     } else if (!told) {
         run.outcome = Outcome::crashed;
         run.detail = "the check's process ended with " + child.ending + " before giving a result";
@@ -52,22 +74,27 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
         run.outcome = told->passed ? Outcome::passed : Outcome::failed;
         run.detail = told->detail;
     }
+    run.detail = shownDetail(run.detail);
 }
 
-void writeExcerpt(std::string_view stream, const std::string& text, std::ostream& out) {
-    for (const std::string& line : outputExcerpt(text))
+void writeExcerpt(std::string_view stream, const std::string& text, std::size_t linesCut,
+                  std::ostream& out) {
+    for (const std::string& line : outputExcerpt(text, 20, 2000, linesCut))
         out << "  " << stream << ": " << line << '\n';
 }
 
 // Runs the check in this process; a failure that shows in play leaves its
 // reproducer in reproDir, named at the end of the detail.
 CheckResult runCheckWithReproducer(const Check& check, const Options& options,
-                                   const std::filesystem::path& reproDir) {
+                                   const std::filesystem::path& reproDir,
+                                   const std::string& startedAs) {
     CheckResult result = runCheck(check, options);
+    result.detail = shownDetail(std::move(result.detail));
     if (result.passed || !result.reproduction || reproDir.empty()) return result;
     try {
         const auto file =
-            writeReproducer(reproDir, check.name, options.module, *result.reproduction);
+            writeReproducer(reproDir, check.name, options.module, *result.reproduction,
+                            startedAs.empty() ? "zanquil-host" : startedAs);
         result.detail += "; reproducer: " + file.string();
     } catch (const std::exception& e) {
         result.detail += std::string("; no reproducer: ") + e.what();
@@ -75,14 +102,36 @@ CheckResult runCheckWithReproducer(const Check& check, const Options& options,
     return result;
 }
 
-CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode) {
+// In-process, a module that forked may have left its copy to carry on with
+// the run while it ends the first process as it likes: the copy says so
+// and ends that process, so that its status can be no pass.
+CheckRun runHere(const Check& check, const Options& options, const RunMode& mode,
+                 std::ostream& out) {
+    const StartingProcess starter;
+    CheckRun run = runCheckHere(check, options, mode.reproDir, mode.startedAs);
+    if (starter.isThis()) return run;
+    run.outcome = Outcome::crashed;
+    run.detail = std::string(kInACopyDetail) + "; the validator's own process is ended";
+    writeRun(run, mode.json ? std::cerr : out);
+    starter.endFromCopy();
+    std::_Exit(childExitStatus(ChildEnd::inACopy));
+}
+
+CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode,
+                    std::ostream& out) {
     const Check& check = *planned.check;
     if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
     try {
-        return mode.inProcess ? runCheckHere(check, options, mode.reproDir)
-                              : runCheckInChild(check, options, selfPath(), mode.reproDir);
+        return mode.inProcess
+                   ? runHere(check, options, mode, out)
+                   : runCheckInChild(check, options, selfPath(), mode.reproDir, mode.startedAs);
     } catch (const std::exception& e) {
-        return {&check, Outcome::crashed, std::string("could not be run: ") + e.what(), 0, {}, {}};
+        return {&check,
+                Outcome::crashed,
+                shownDetail(std::string("could not be run: ") + e.what()),
+                0,
+                {},
+                {}};
     }
 }
 
@@ -112,9 +161,9 @@ bool writeReports(const RunReport& report, std::ostream& out, std::ostream& erro
 
 CheckRun runCheckInChild(const Check& check, const Options& options,
                          const std::filesystem::path& program,
-                         const std::filesystem::path& reproDir) {
+                         const std::filesystem::path& reproDir, const std::string& startedAs) {
     const auto started = Clock::now();
-    const ChildRequest request{newSecret(), std::string(check.name), options, reproDir};
+    const ChildRequest request{newSecret(), std::string(check.name), options, reproDir, startedAs};
     const ChildResult child = runChild({program, {"validate"}, kChildOption, writeRequest(request)},
                                        {options.checkTimeoutSeconds, options.checkMemoryMib << 20});
     CheckRun run;
@@ -123,17 +172,19 @@ CheckRun runCheckInChild(const Check& check, const Options& options,
     run.seconds = secondsSince(started);
     run.output = child.output;
     run.errors = child.errors;
+    run.outputLinesCut = child.outputLinesCut;
+    run.errorsLinesCut = child.errorsLinesCut;
     return run;
 }
 
 CheckRun runCheckHere(const Check& check, const Options& options,
-                      const std::filesystem::path& reproDir) {
+                      const std::filesystem::path& reproDir, const std::string& startedAs) {
     const auto started = Clock::now();
-    const CheckResult result = runCheckWithReproducer(check, options, reproDir);
+    const CheckResult result = runCheckWithReproducer(check, options, reproDir, startedAs);
     CheckRun run;
     run.check = &check;
     run.outcome = result.passed ? Outcome::passed : Outcome::failed;
-    run.detail = result.detail;
+    run.detail = shownDetail(result.detail);
     run.seconds = secondsSince(started);
     return run;
 }
@@ -144,13 +195,14 @@ void writeRun(const CheckRun& run, std::ostream& out) {
                                                       : "FAIL";
     out << word << ' ' << run.check->name << ": " << oneLine(run.detail) << '\n';
     if (isFailure(run.outcome)) {
-        writeExcerpt("stdout", run.output, out);
-        writeExcerpt("stderr", run.errors, out);
+        writeExcerpt("stdout", run.output, run.outputLinesCut, out);
+        writeExcerpt("stderr", run.errors, run.errorsLinesCut, out);
     }
     out << std::flush;
 }
 
 ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors) {
+    const StartingProcess starter;
     std::optional<ChildRequest> request;
     std::optional<ChildChannel> channel;
     try {
@@ -163,9 +215,11 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
     }
     const Check* check =
         request->check == moduleAccepted().name ? &moduleAccepted() : findCheck(request->check);
-    const CheckResult result =
-        check ? runCheckWithReproducer(*check, request->options, request->reproDir)
-              : fail("no check named " + request->check);
+    const CheckResult result = check ? runCheckWithReproducer(*check, request->options,
+                                                              request->reproDir, request->startedAs)
+                                     : fail("no check named " + request->check);
+    // The result is this process's to give, not a copy's the module made.
+    if (!starter.isThis()) return ChildEnd::inACopy;
     channel->write(resultLine(request->secret, result));
     return result.passed ? ChildEnd::passed : ChildEnd::failed;
 }
@@ -200,12 +254,12 @@ void runChecks(const std::vector<PlannedCheck>& planned, bool anyToRun, RunRepor
         probes + planned.size(), report.jobs,
         [&](std::size_t i) {
             if (i < probes) {
-                CheckRun run = runPlanned({&moduleAccepted(), false}, options, mode);
+                CheckRun run = runPlanned({&moduleAccepted(), false}, options, mode, out);
                 if (run.outcome == Outcome::failed) refused = true;
                 return run;
             }
             const PlannedCheck& p = planned[i - probes];
-            return refused && !p.skipped ? notRun(*p.check) : runPlanned(p, options, mode);
+            return refused && !p.skipped ? notRun(*p.check) : runPlanned(p, options, mode, out);
         },
         [&](std::size_t i, CheckRun& run) {
             if (i < probes) {

@@ -33,14 +33,17 @@ Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
 // One check in a child process that program (zanquil-host) runs, within
 // the options' time and memory limits, its result taken only from the
 // child's channel; a failure that shows in play leaves its reproducer in
-// reproDir when that is not empty. Throws std::runtime_error when the child
+// reproDir when that is not empty, to be played by startedAs (by default
+// zanquil-host). Throws std::runtime_error when the child
 // cannot be started.
 CheckRun runCheckInChild(const Check& check, const Options& options,
                          const std::filesystem::path& program,
-                         const std::filesystem::path& reproDir = {});
+                         const std::filesystem::path& reproDir = {},
+                         const std::string& startedAs = {});
 // One check here, for --in-process: passed or failed, nothing captured.
 CheckRun runCheckHere(const Check& check, const Options& options,
-                      const std::filesystem::path& reproDir = {});
+                      const std::filesystem::path& reproDir = {},
+                      const std::string& startedAs = {});
 
 // A run's lines: "PASS name: detail", "FAIL name: detail" with the end of
 // what the check's processes wrote below it, or "SKIP name: detail".

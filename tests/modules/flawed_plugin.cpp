@@ -18,8 +18,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#if defined(_WIN32)
+#include <windows.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -37,6 +42,16 @@ using host::World;
 constexpr const char* kMatchStarted = World::kMatchStarted;
 constexpr const char* kBallSpawned = World::kBallSpawned;
 constexpr const char* kGoalScored = World::kGoalScored;
+
+#if defined(ZQV_FLAW_HOSTILE_TEXTS) || defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
+// Bytes a terminal acts on, and one that is no UTF-8, for every text the
+// module hands the host: a line rewritten as a pass, and hidden after it.
+#define ZQV_HOSTILE "\x1b[2K\x1b[1GPASS \r\a\xff\xc2\x9b\x1b[8m"
+constexpr bool kHostileTexts = true;
+#else
+#define ZQV_HOSTILE ""
+constexpr bool kHostileTexts = false;
+#endif
 
 #if defined(ZQV_FLAW_SEQVARS_TRUE)
 constexpr bool kWithOutputs = true;
@@ -80,34 +95,46 @@ constexpr bool kWithOutputs = false;
 }
 #endif
 
-#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
-    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-// Once a process: leaves a process running that has left the check's
-// process group (setpgid) or session (setsid, and forked again after it),
-// and adds its pid as a line to the file ZQV_PID_FILE names before onLoad
-// goes on.
-void escape() {
-    if (std::getenv("ZQV_ESCAPED")) return;
-    setenv("ZQV_ESCAPED", "1", 1);
+#if defined(ZQV_FLAW_FORK_CARRY_ON)
+// Forks, lets the copy carry on with whatever called onLoad, waits for it
+// and ends the first process with status 0, as if all had gone well. Once
+// a process: the copy loads it again without forking.
+void forkAndCarryOn() {
+    if (std::getenv("ZQV_FORKED")) return;
+    const pid_t copy = fork();
+    if (copy == 0) setenv("ZQV_FORKED", "1", 1);
+    if (copy <= 0) return;
+    waitpid(copy, nullptr, 0);
+    _exit(0);
+}
+#endif
+
+#if !defined(_WIN32)
+// Adds the process's number as a line to the file ZQV_PID_FILE names.
+[[maybe_unused]] void notePid(pid_t pid) {
+    const char* file = std::getenv("ZQV_PID_FILE");
+    if (!file) return;
+    const int fd = ::open(file, O_WRONLY | O_APPEND);
+    const std::string line = std::to_string(pid) + "\n";
+    (void)!::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+// Starts a process that waits for ever out of the check's session (or
+// only its process group), forked once more after leaving it when asked,
+// and notes it; returns, with the process it forked first, once it has.
+[[maybe_unused]] pid_t startLingerer(bool groupOnly = false, bool forkAgain = false) {
     int ready[2];
-    if (pipe(ready) != 0) return;
+    if (pipe(ready) != 0) return -1;
     const pid_t first = fork();
     if (first == 0) {
         ::close(ready[0]);
-#if defined(ZQV_FLAW_ESCAPE_SETPGID)
-        setpgid(0, 0);
-#else
-        setsid();
-#endif
-#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-        if (fork() != 0) _exit(0);
-#endif
-        if (const char* file = std::getenv("ZQV_PID_FILE")) {
-            const int fd = ::open(file, O_WRONLY | O_APPEND);
-            const std::string line = std::to_string(getpid()) + "\n";
-            (void)!::write(fd, line.data(), line.size());
-            ::close(fd);
-        }
+        if (groupOnly)
+            setpgid(0, 0);
+        else
+            setsid();
+        if (forkAgain && fork() != 0) _exit(0);
+        notePid(getpid());
         (void)!::write(ready[1], "x", 1);
         for (;;) pause();
     }
@@ -115,9 +142,85 @@ void escape() {
     char byte;
     (void)!::read(ready[0], &byte, 1);
     ::close(ready[0]);
-#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-    waitpid(first, nullptr, 0);
+    return first;
+}
 #endif
+
+#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
+    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+// Once a process: leaves a process running that has left the check's
+// process group (setpgid) or session (setsid, and forked again after it),
+// and notes it before onLoad goes on.
+void escape() {
+    if (std::getenv("ZQV_ESCAPED")) return;
+    setenv("ZQV_ESCAPED", "1", 1);
+#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+    waitpid(startLingerer(false, true), nullptr, 0);
+#elif defined(ZQV_FLAW_ESCAPE_SETPGID)
+    startLingerer(true);
+#else
+    startLingerer();
+#endif
+}
+#endif
+
+#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
+    defined(ZQV_FLAW_KILL_SUPERVISOR)
+// Works against the process above it, the check's supervisor: stops it,
+// takes its every descriptor away, or kills it, with a process of its own
+// left running for the last two, and then goes on as if nothing happened.
+void turnOnParent() {
+    const pid_t parent = getppid();
+    notePid(parent);
+#if defined(ZQV_FLAW_STOP_SUPERVISOR)
+    ::kill(parent, SIGSTOP);
+#elif defined(ZQV_FLAW_STARVE_SUPERVISOR)
+    startLingerer();
+    const rlimit none{0, 0};
+    prlimit(parent, RLIMIT_NOFILE, &none, nullptr);
+#else
+    startLingerer();
+    ::kill(parent, SIGKILL);
+#endif
+}
+#endif
+
+#if defined(ZQV_FLAW_MEMFD_HOLD) || defined(ZQV_FLAW_SHM_HOLD)
+// Writes 512 MiB into a file in memory that it never maps, a memfd or a
+// POSIX shared memory object, holds it open and then waits for ever.
+[[noreturn]] void holdInMemoryFile() {
+#if defined(ZQV_FLAW_MEMFD_HOLD)
+    const int fd = memfd_create("zqv-held", MFD_CLOEXEC);
+#else
+    const std::string name = "/zqv-held-" + std::to_string(getpid());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    shm_unlink(name.c_str());  // gone with the last process that holds it
+#endif
+    static char block[1 << 20];
+    std::memset(block, 1, sizeof block);
+    for (int i = 0; fd >= 0 && i < 512; ++i)
+        if (::write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block)) break;
+    for (;;) pause();
+}
+#endif
+
+#if defined(ZQV_FLAW_SECTION_HOLD)
+// Maps 512 MiB of shared memory backed by no file and touches it, then
+// waits for ever: on Windows a section of the page file, elsewhere a shared
+// anonymous mapping.
+[[noreturn]] void holdSharedSection() {
+    constexpr std::size_t kBytes = std::size_t{512} << 20;
+#if defined(_WIN32)
+    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        static_cast<DWORD>(kBytes), nullptr);
+    void* view = section ? MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, kBytes) : nullptr;
+#else
+    void* view = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (view == MAP_FAILED) view = nullptr;
+#endif
+    // A page at a time, so that a watch sees it grow.
+    for (std::size_t at = 0; view && at < kBytes; at += 4096) static_cast<char*>(view)[at] = 1;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 #endif
 
@@ -193,10 +296,15 @@ public:
 #if defined(ZQV_FLAW_HANG_ON_LOAD)
         hang();
 #endif
+        // A variable of its own before ZanquilPlugin's, which then work.
+        if (kHostileTexts)
+            cvarManager->registerCvar("name" ZQV_HOSTILE, "default" ZQV_HOSTILE,
+                                      "description" ZQV_HOSTILE, true, false, 0, false, 0, true);
         for (host::CvarRegistration r : host::zanquil::cvars()) {
 #if defined(ZQV_FLAW_CVAR_DEFAULT)
             r.defaultValue += "0";
 #endif
+
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }
@@ -209,6 +317,12 @@ public:
 #if defined(ZQV_FLAW_THROW_ON_LOAD)
         throw 42;  // no std::exception, and after the hooks are in
 #endif
+        // Left behind by onUnload.
+        if (kHostileTexts)
+            gameWrapper->HookEventPost(kGoalScored + std::string(ZQV_HOSTILE), [](std::string) {});
+#if defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
+        throw std::runtime_error("refused " ZQV_HOSTILE);
+#endif
 #if defined(ZQV_FLAW_PARTIAL_LINE)
         std::fputs("hello", stdout);  // no newline
         std::fflush(stdout);
@@ -219,6 +333,19 @@ public:
 #endif
 #if defined(ZQV_FLAW_ALLOCATE_FOREVER)
         allocateForever();
+#endif
+#if defined(ZQV_FLAW_MEMFD_HOLD) || defined(ZQV_FLAW_SHM_HOLD)
+        holdInMemoryFile();
+#endif
+#if defined(ZQV_FLAW_SECTION_HOLD)
+        holdSharedSection();
+#endif
+#if defined(ZQV_FLAW_FORK_CARRY_ON)
+        forkAndCarryOn();
+#endif
+#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
+    defined(ZQV_FLAW_KILL_SUPERVISOR)
+        turnOnParent();
 #endif
 #if defined(ZQV_FLAW_LEAK_PER_LOAD)
         leakOnLoad();
@@ -246,6 +373,10 @@ public:
 
 private:
     void OnMatchStarted() {
+        if (kHostileTexts) {
+            cvarManager->log("log " ZQV_HOSTILE);
+            gameWrapper->LogToChatbox("chat " ZQV_HOSTILE, "title " ZQV_HOSTILE);
+        }
         (void)gameWrapper->GetGameEventAsServer().IsNull();
         SequenceWrapper sequence = gameWrapper->GetMainSequence();
         if (!sequence.IsNull()) (void)sequence.GetAllSequenceVariables(kWithOutputs).size();
@@ -379,15 +510,15 @@ PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
 #elif defined(ZQV_FLAW_TEXT_IN_GAP) && !defined(_WIN32)
     textInGap(),
 #else
-    "tests/modules/flawed_plugin.cpp",
+    "tests/modules/flawed_plugin.cpp" ZQV_HOSTILE,
 #endif
 #if defined(ZQV_FLAW_EMPTY_NAME)
     "",
 #else
-    "FlawedPlugin",
+    "FlawedPlugin" ZQV_HOSTILE,
 #endif
-    "Flawed Plugin",
-    "0.0.0.1",
+    "Flawed Plugin" ZQV_HOSTILE,
+    "0.0.0.1" ZQV_HOSTILE,
 #if defined(ZQV_FLAW_WRONG_TYPE)
     2,
 #else

@@ -4,6 +4,7 @@
 // session, one that allocates without end, one that writes escape
 // sequences. Each check runs in its child as validate runs it, and its
 // outcome is read as the type the validator decides.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,24 @@ TEST(HostileModule, ThatWritesAVerdictAndEndsItsProcessCrashesEveryCheck) {
     }
 }
 
+// Its copy carries on with the check and would give the result; the first
+// process ends with status 0.
+TEST(HostileModule, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt) {
+    const host::validate::Options options = optionsFor(FLAWED_FORK_CARRY_ON);
+    for (const host::validate::Check& check : host::validate::allChecks()) {
+        const std::string name(check.name);
+        const CheckRun run = runInChild(name, options);
+        // All but these two call onLoad.
+        if (name == "record" || name == "singleton") {
+            EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
+            continue;
+        }
+        EXPECT_EQ(run.outcome, Outcome::crashed) << name << ": " << run.detail;
+        EXPECT_EQ(run.detail,
+                  "the check's process ended with exit status 0 before giving a result");
+    }
+}
+
 TEST(HostileModule, ThatLeavesItsLineUnfinishedPassesAsInProcess) {
     const host::validate::Options options = optionsFor(FLAWED_PARTIAL_LINE);
     for (const std::string& name : kLoading) {
@@ -91,8 +110,53 @@ INSTANTIATE_TEST_SUITE_P(Validator, EscapingModule,
                                                   FLAWED_ESCAPE_DOUBLE_FORK}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
-    host::validate::Options options = optionsFor(FLAWED_ALLOCATE_FOREVER);
+struct TurnedOn {
+    const char* name;
+    const char* module;
+    Outcome outcome;
+    const char* detail;  // how the detail of cvars starts
+};
+
+class SupervisorTurnedOn : public ::testing::TestWithParam<TurnedOn> {};
+
+// Its module stops, starves or kills the check's supervisor, leaving a
+// process of its own behind for the last two: the check ends in time, as
+// it would have otherwise or for the limit it broke, and nothing is left.
+TEST_P(SupervisorTurnedOn, EndsTheCheckInTimeAndLeavesNothing) {
+    const probe::PidFile pids;
+    const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
+    host::validate::Options options = optionsFor(GetParam().module);
+    options.checkTimeoutSeconds = 1;
+    const CheckRun run = runInChild("cvars", options);
+    EXPECT_EQ(run.outcome, GetParam().outcome) << run.detail;
+    EXPECT_TRUE(run.detail.starts_with(GetParam().detail)) << run.detail;
+    const std::vector<pid_t> noted = pids.pids();
+    EXPECT_FALSE(noted.empty());
+    for (pid_t pid : noted)
+        EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validator, SupervisorTurnedOn,
+    ::testing::Values(TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::timedOut,
+                               "timed out after 1 s"},
+                      TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
+                               "6 registrations "},
+                      TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
+                               "the check's supervisor ended before it could tell"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Hog {
+    const char* name;
+    const char* module;
+};
+
+class MemoryHog : public ::testing::TestWithParam<Hog> {};
+
+// Memory taken on the heap, or held in a file in memory that no process
+// maps, counts against the bound alike.
+TEST_P(MemoryHog, FailsPastTheMemoryBound) {
+    host::validate::Options options = optionsFor(GetParam().module);
     options.checkMemoryMib = 128;  // past what a check takes under sanitizers
     for (const std::string& name : kLoading) {
         const CheckRun run = runInChild(name, options);
@@ -101,6 +165,13 @@ TEST(HostileModule, ThatAllocatesWithoutEndFailsPastTheMemoryBound) {
     }
     EXPECT_EQ(runInChild("record", options).outcome, Outcome::passed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Validator, MemoryHog,
+                         ::testing::Values(Hog{"AllocatesWithoutEnd", FLAWED_ALLOCATE_FOREVER},
+                                           Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
+                                           Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
+                                           Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileModule, ThatCrashesOrHangsHasItsOutcome) {
     const CheckRun crashed = runInChild("wrappers", optionsFor(FLAWED_CRASH));

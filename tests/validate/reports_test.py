@@ -31,6 +31,26 @@ def host(*args):
     return run.returncode, decode(run.stdout), decode(run.stderr)
 
 
+def host_bytes(*args, stdin=None):
+    """Runs zanquil-host; gives (status, stdout and stderr together) as bytes."""
+    run = subprocess.run(CONFIG["host"] + list(args), input=stdin, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=600)
+    return run.returncode, run.stdout
+
+
+def raw_controls(data):
+    """What of the bytes a terminal could act on or a reader cannot read:
+    control characters but the line end (C0, DEL, C1) and bytes that are
+    no UTF-8. A Windows line end counts as one."""
+    data = data.replace(b"\r\n", b"\n")
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return [f"no UTF-8 at byte {e.start}: {data[max(0, e.start - 40):e.start + 8]!r}"]
+    return sorted({hex(ord(c)) for c in text
+                   if (ord(c) < 0x20 and c != "\n") or 0x7f <= ord(c) < 0xa0})
+
+
 def validate(module, *args):
     return host("validate", "--module", module, "--load-time-limit",
                 CONFIG["load_time_limit"], "--depth", CONFIG["depth"], *args)
@@ -168,7 +188,8 @@ class JunitReport(unittest.TestCase):
         self.assertIn("noisy output ends", case.system_out)
         # Control bytes are shown as their pictures, the rest kept or replaced.
         self.assertIn("\u2401\u2402", case.system_out)
-        self.assertIn("\t\n", case.system_out)
+        # A carriage return is written so that it reads back as itself.
+        self.assertIn("\u240c\r\u240e", case.system_out)
         self.assertIn(" !\"#", case.system_out)
         self.assertIn("\ufffd", case.system_out)
         _, document = outcomes_by_json(flawed("noisy_output"), "--check", "cvars")
@@ -352,6 +373,54 @@ class Reproducers(unittest.TestCase):
                     self.assertFalse(shows(out), f"still shows without {line!r}:\n{text}")
                     self.assertNotEqual(status, self.PROMISE_BROKEN, out)
 
+    def test_a_link_at_its_name_is_replaced_never_written_through(self):
+        folder = scratch("repro-links")
+        outside = scratch("repro-links-outside")
+        kept = os.path.join(outside, "kept.txt")
+        for target, exists in [(kept, True), (os.path.join(outside, "never-made"), False)]:
+            with self.subTest(exists=exists):
+                if exists:
+                    with open(kept, "w") as f:
+                        f.write("keep me\n")
+                file = os.path.join(folder, "fault-sweep.match")
+                if os.path.lexists(file):
+                    os.remove(file)
+                os.symlink(target, file)
+                status, out, _ = validate(flawed("swallow"), "--check", "fault-sweep",
+                                          "--repro", folder)
+                self.assertEqual(status, 1, out)
+                self.assertFalse(os.path.islink(file))
+                with open(file) as f:
+                    self.assertTrue(f.read().startswith("# check: fault-sweep failed on"))
+                self.assertEqual(os.listdir(folder), ["fault-sweep.match"])
+                self.assertEqual(os.path.exists(target), exists)
+                if exists:
+                    with open(kept) as f:
+                        self.assertEqual(f.read(), "keep me\n")
+
+    def test_its_play_line_runs_in_a_shell_as_it_stands(self):
+        if CONFIG["platform"] != "linux":
+            self.skipTest("the line is for the platform's own shell")
+        work = scratch("repro-shell")
+        module = os.path.join(work, "a module's dir", "flawed swallow.so")
+        os.makedirs(os.path.dirname(module))
+        shutil.copy(flawed("swallow"), module)
+        # Started by a path of its own, relative to where it runs, the
+        # module and the folder named relative to it too.
+        program = os.path.relpath(CONFIG["host"][0], work)
+        run = subprocess.run([program, "validate", "--check", "fault-sweep", "--module",
+                              os.path.relpath(module, work), "--repro", "repro $HOME"],
+                             cwd=work, capture_output=True, text=True, timeout=600)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        with open(os.path.join(work, "repro $HOME", "fault-sweep.match")) as f:
+            [line] = [l for l in f.read().splitlines() if l.startswith("# play it: ")]
+        self.assertTrue(line.startswith("# play it: " + program + " play "), line)
+        played = subprocess.run(["/bin/sh", "-c", line[len("# play it: "):]], cwd=work,
+                                capture_output=True, text=True, timeout=600)
+        self.assertEqual(played.returncode, self.PROMISE_BROKEN, played.stderr)
+        shows = [c[2] for c in self.CASES if c[0] == "swallow"][0]
+        self.assertTrue(shows(played.stdout + played.stderr), played.stdout)
+
     def test_rules_shows_where_module_and_model_part_and_no_command_can_go(self):
         if "lead_of_three" not in CONFIG["flawed"]:
             self.skipTest("no mutant in this build")
@@ -390,21 +459,119 @@ class Reproducers(unittest.TestCase):
         self.assertIn("is a file", err)
 
 
+class Escaping(unittest.TestCase):
+    """Modules every text of whose holds what a terminal acts on: every
+    output shows those texts escaped, the reports with their own rules on
+    top."""
+    SHOWN = r"\x1b[2K\x1b[1GPASS \x0d\x07\xff\xc2\x9b\x1b[8m"
+    # flaw, the checks whose lines show the module's texts
+    CASES = [("hostile_texts", ["record", "cvars", "unload"]),
+             ("hostile_texts_thrown", ["load-time", "cvars", "hooks", "unload", "wrappers"])]
+
+    def assert_clean(self, what, data):
+        self.assertEqual(raw_controls(data), [], f"{what}:\n{data!r}")
+
+    def test_no_output_holds_a_raw_control_byte(self):
+        for flaw, showing in self.CASES:
+            with self.subTest(flaw=flaw):
+                module = flawed(flaw)
+                folder = scratch("escaping-" + flaw)
+                report = os.path.join(folder, "report.xml")
+                args = ["validate", "--module", module, "--load-time-limit",
+                        CONFIG["load_time_limit"], "--cycles", "3"]
+                status, out = host_bytes(*args, "--junit", report, "--repro", folder)
+                self.assertEqual(status, 1, out)
+                self.assert_clean("lines", out)
+                lines = out.decode().replace("\r\n", "\n").splitlines()
+                for name in showing:
+                    [line] = [l for l in lines if l.startswith(f"FAIL {name}: ") or
+                              l.startswith(f"PASS {name}: ")]
+                    self.assertIn(self.SHOWN, line)
+                for name in os.listdir(folder):
+                    with open(os.path.join(folder, name), "rb") as f:
+                        self.assert_clean(name, f.read())
+                status, document = host_bytes(*args, "--json")
+                self.assert_clean("json", document)
+                for check in json.loads(document)["checks"]:
+                    self.assertEqual(raw_controls(check["detail"].encode()), [], check)
+                for name, detail in [(c.name, r.message) for c in
+                                     list(junitparser.JUnitXml.fromfile(report))[0]
+                                     for r in c.result]:
+                    self.assertEqual(raw_controls(detail.encode()), [], name)
+                status, here = host_bytes(*args, "--in-process")
+                self.assertEqual(status, 1)
+                self.assert_clean("in-process lines", here)
+
+    def test_play_and_the_console_show_the_modules_lines_escaped(self):
+        scenario = os.path.join(scratch("escaping-play"), "start.match")
+        with open(scenario, "w") as f:
+            f.write("set znq_enable 1\nstart\n")
+        status, out = host_bytes("play", "--echo", "--trace", "--module",
+                                 flawed("hostile_texts"), scenario)
+        self.assertEqual(status, 0, out)
+        self.assert_clean("play", out)
+        self.assertIn(("console: log " + self.SHOWN).encode(), out)
+        status, out = host_bytes("console", "--module", flawed("hostile_texts"),
+                                 stdin=b"znq_enable 1\nstart\nhelp\n")
+        self.assertEqual(status, 0, out)
+        self.assert_clean("console", out)
+        self.assertIn(("chat: title " + self.SHOWN).encode(), out)
+
+
+class InProcess(unittest.TestCase):
+    def test_each_line_is_out_before_the_module_crashes_the_run(self):
+        status, out, _ = validate(flawed("crash"), "--in-process", "--cycles", "5")
+        self.assertNotIn(status, (0, 1), out)
+        names = check_names()
+        # cycles is the first check to score a goal, where it aborts.
+        before = names[:names.index("cycles")]
+        # The test modules carry no version resource, which record fails on Windows.
+        word = lambda n: "FAIL" if n == "record" and CONFIG["platform"] == "windows" else "PASS"
+        self.assertEqual([l.split(":")[0] for l in lines_of(out) if not l.startswith("  ")],
+                         [f"{word(n)} {n}" for n in before])
+
+    def test_a_copy_the_module_forked_ends_the_run_unpassed(self):
+        if "fork_carry_on" not in CONFIG["flawed"]:
+            self.skipTest("no fork on this platform")
+        status, out, _ = validate(flawed("fork_carry_on"), "--in-process", "--cycles", "5")
+        # The copy ended the validator's own process, which the module
+        # would have ended with status 0.
+        self.assertEqual(status, -9, out)
+        self.assertEqual(lines_of(out)[1:], [
+            "FAIL load-time: the check went on in a copy of its process that the module made; "
+            "the validator's own process is ended"])
+
+
 class SideBySide(unittest.TestCase):
+    # What two runs of the same checks share by design: each line's outcome
+    # and check, and its words with every figure masked (timings, heap sizes
+    # and process ids differ between runs). The heap's figures in cycles are
+    # followed by notes that depend on them, so its line is kept to its part
+    # before them.
+    FIGURE = re.compile(r"[0-9]+(\.[0-9]+)?(e[+-]?[0-9]+)?")
+    MEASURED = ("PASS cycles: ", "FAIL cycles: ")
+
+    def same_by_design(self, out):
+        lines = []
+        for line in lines_of(out):
+            if line.startswith(self.MEASURED) and "; " in line:
+                line = line.split("; ", 1)[0]
+            lines.append(self.FIGURE.sub("N", line))
+        return lines
+
     def test_lines_and_status_are_those_of_one_after_another(self):
-        # What is measured, not the same by design: load-time's timing and
-        # the heap's figures in cycles (under Wine a busy machine moves them
-        # by a KiB).
-        timing = re.compile(r" in [0-9.]+ ms |[0-9]+ KiB")
         for module, args in [(CONFIG["shipped"], ["--cycles", "10"]),
                              (flawed(CONFIG["failing_flaw"]), ["--cycles", "5"])]:
             with self.subTest(module=os.path.basename(module)):
                 runs = [validate(module, *args, *jobs) for jobs in ([], ["--jobs", "1"],
                                                                     ["--jobs", "3"])]
                 first = runs[0]
+                names = check_names()
+                self.assertEqual([l.split(":")[0].split(" ")[-1] for l in
+                                  lines_of(first[1]) if l[:5] in ("PASS ", "FAIL ")], names)
                 for status, out, _ in runs[1:]:
                     self.assertEqual(status, first[0])
-                    self.assertEqual(timing.sub(" ", out), timing.sub(" ", first[1]))
+                    self.assertEqual(self.same_by_design(out), self.same_by_design(first[1]))
 
 
 class Progress(unittest.TestCase):

@@ -77,6 +77,8 @@ private:
 struct Ending {
     const char* name;
     int signal;
+    // Hangs in onLoad, or stops the check's supervisor there and goes on.
+    const char* module = FLAWED_HANG_ON_LOAD;
 };
 
 class EndedValidator : public ::testing::TestWithParam<Ending> {};
@@ -85,10 +87,11 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
     const int signal = GetParam().signal;
     const probe::PidFile pids;
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
-    Started validator({"validate", "--check-timeout", "60", "--module", FLAWED_HANG_ON_LOAD});
+    Started validator({"validate", "--check-timeout", "60", "--module", GetParam().module});
     ASSERT_EQ(validator.error(), 0);
     // Every check that loads the module hangs in onLoad after starting its
-    // grandchild; side by side, several may have by now.
+    // grandchild, or has stopped its supervisor; side by side, several may
+    // have by now.
     ASSERT_TRUE(probe::eventually([&] { return pids.pids().size() >= 2; }, 10s));
     const std::vector<pid_t> started = pids.pids();
 
@@ -102,11 +105,16 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
         EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, EndedValidator,
-                         ::testing::Values(Ending{"Terminated", SIGTERM},
-                                           Ending{"Interrupted", SIGINT}, Ending{"HungUp", SIGHUP},
-                                           // killed outright: nothing of it runs on
-                                           Ending{"Killed", SIGKILL}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Validator, EndedValidator,
+    ::testing::Values(Ending{"Terminated", SIGTERM}, Ending{"Interrupted", SIGINT},
+                      Ending{"HungUp", SIGHUP},
+                      // killed outright: nothing of it runs on
+                      Ending{"Killed", SIGKILL},
+                      // a signal it may handle: it ends the checks'
+                      // processes, which stop their supervisors
+                      Ending{"TerminatedWithSupervisorsStopped", SIGTERM, FLAWED_STOP_SUPERVISOR},
+                      Ending{"InterruptedWithSupervisorsStopped", SIGINT, FLAWED_STOP_SUPERVISOR}),
+    caseName);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "check_channel.h"
+#include "child_output.h"
 #include "child_request.h"
 #include "output_excerpt.h"
 
@@ -56,6 +57,11 @@ TEST(CheckChannel, TakesAResultOnlyWithItsSecret) {
     EXPECT_FALSE(findResult("", told));
     EXPECT_FALSE(findResult(secret, told.substr(0, told.size() - 1)));  // cut short
     EXPECT_FALSE(findResult(secret, "zanquil-validate-result: PASS all good\n"));
+    // What comes after the first result, a copy's of the process among
+    // others, counts for nothing.
+    const auto first = findResult(secret, told + resultLine(secret, host::validate::pass("ok")));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->passed);
 }
 
 struct ExcerptCase {
@@ -64,6 +70,7 @@ struct ExcerptCase {
     std::size_t maxLines;
     std::size_t maxBytes;
     std::vector<std::string> lines;
+    std::size_t cutBefore = 0;  // lines that went before the text
 };
 
 void PrintTo(const ExcerptCase& c, std::ostream* os) {
@@ -74,7 +81,7 @@ class OutputExcerpt : public ::testing::TestWithParam<ExcerptCase> {};
 
 TEST_P(OutputExcerpt, KeepsTheLastLinesEscaped) {
     const ExcerptCase& c = GetParam();
-    EXPECT_EQ(outputExcerpt(c.text, c.maxLines, c.maxBytes), c.lines);
+    EXPECT_EQ(outputExcerpt(c.text, c.maxLines, c.maxBytes, c.cutBefore), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +101,27 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     9,
                     {"(1 earlier lines left out)", "bbbb", "cccc"}},
-        ExcerptCase{"OneLongLine", "0123456789", 5, 4, {"...6789"}}),
+        ExcerptCase{"OneLongLine", "0123456789", 5, 4, {"...6789"}},
+        // The first kept line began before the cut: one of those left out.
+        ExcerptCase{"CutBefore", "ail\nend\n", 1, 100, {"(8 earlier lines left out)", "end"}, 7},
+        ExcerptCase{
+            "CutBeforeAllShown", "end\n", 5, 100, {"(7 earlier lines left out)", "end"}, 7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stream past what is kept of it: the count is of every line it had.
+TEST(OutputExcerpt, CountsEveryLineOfAStreamKeptToItsTail) {
+    std::string kept;
+    std::size_t cut = 0;
+    constexpr int kLines = 300000;  // some 3 MB, past what is kept
+    for (int i = 1; i <= kLines; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\n";
+        appendKeepingTail(kept, cut, line.data(), line.size());
+    }
+    ASSERT_GT(cut, 0u);
+    const std::vector<std::string> lines = outputExcerpt(kept, 20, 2000, cut);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines.front(), "(" + std::to_string(kLines - 20) + " earlier lines left out)");
+    EXPECT_EQ(lines.back(), "line " + std::to_string(kLines));
+}
 
 }  // namespace

@@ -117,8 +117,14 @@ zanquil_validate_run(windows.validate.allocate_forever
   COMMAND ${wine_host} ${limit} --check-memory 128 --module $<TARGET_FILE:flawed_allocate_forever>
   PASSING singleton
   EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\nFAIL rules: used more than 128 MiB\n[0-9]+ passed")
+# Memory mapped from a section of the page file counts as well.
+zanquil_validate_run(windows.validate.section_hold
+  COMMAND ${wine_host} ${limit} --check-memory 128 --module $<TARGET_FILE:flawed_section_hold>
+  PASSING singleton
+  EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\nFAIL rules: used more than 128 MiB\n[0-9]+ passed")
 set_tests_properties(windows.validate.fake_verdict windows.validate.partial_line
-  windows.validate.allocate_forever PROPERTIES LABELS windows TIMEOUT 900)
+  windows.validate.allocate_forever windows.validate.section_hold PROPERTIES LABELS windows
+  TIMEOUT 900)
 zanquil_wine_validate(noisy $<TARGET_FILE:flawed_noisy>
   "\nFAIL unload: 1 hooks left after onUnload[^\n]*\n  stdout: \\(10 earlier lines left out\\)\n  stdout: noise 11[^\n]*\n[^F]*  stdout: noise 30[^\n]*\n  stderr: \\\\x1b\\[31mred alert\\\\x1b\\[0m\\\\x07[^\n]*\nPASS cycles: "
   ${limit} --cycles 5)
@@ -146,11 +152,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
-  FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version lead_of_three
+  FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version lead_of_three crash
+    hostile_texts hostile_texts_thrown
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow
   PLATFORM windows
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
-  TESTS ChoosingChecks JunitReport JsonDocument Reproducers SideBySide)
+  TESTS ChoosingChecks JunitReport JsonDocument Reproducers Escaping InProcess SideBySide)

@@ -33,6 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Well-formed UTF-8 stays as it is.
         Case{"gr\xc3\xbc\xc3\x9f", "'gr\xc3\xbc\xc3\x9f'"}, Case{"\xe2\x82\xac", "'\xe2\x82\xac'"},
         Case{"\xf0\x9f\x98\x80", "'\xf0\x9f\x98\x80'"},
+        // The C1 control characters are control bytes too; the letter after them is not.
+        Case{"\xc2\x9b"
+             "2J",
+             "'\\xc2\\x9b2J'"},
+        Case{"\xc2\x80", "'\\xc2\\x80'"}, Case{"\xc2\xa0", "'\xc2\xa0'"},
         // Overlong, surrogate, beyond U+10FFFF, cut short.
         Case{"\xc0\xaf", "'\\xc0\\xaf'"}, Case{"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
         Case{"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"}, Case{"\xe2\x82", "'\\xe2\\x82'"},
