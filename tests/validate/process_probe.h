@@ -14,19 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "process_tree.h"
+
 namespace probe {
 
 // True while the process exists and is no zombie: a zombie runs nothing,
 // and where no init reaps orphans they may stay zombies for long.
-inline bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return false;
-    const std::size_t name = text.rfind(')');
-    if (name == std::string::npos || name + 2 >= text.size()) return false;
-    const char state = text[name + 2];
-    return state != 'Z' && state != 'X';
-}
+inline bool running(pid_t pid) { return host::validate::isRunning(pid); }
 
 // Polls until the condition holds or the bound has passed; whether it held.
 template <typename Condition>
