@@ -1,4 +1,5 @@
 // The lifecycle stress check: many load-play-unload cycles in one process.
+#include <optional>
 #include <random>
 #include <string>
 
@@ -17,22 +18,25 @@ namespace host::validate {
 
 namespace {
 
-// One cycle in a fresh world; a broken promise, or empty.
-std::string cycle(const Options& options, const Scenario& match, long& events) {
+// One cycle in a fresh world; the first broken promise, if any.
+std::optional<Failure> cycle(const Options& options, const Scenario& match, long& events) {
     World world{zanquil::kMarker};
-    std::string broken;
+    std::optional<Failure> broken;
     world.setHookObserver([&](const HookRun& run) {
         if (!run.ended) return;
         ++events;
-        if (run.liveWrappers != 0 && broken.empty())
-            broken = fmt::format("{} wrappers alive after \"{}\"", run.liveWrappers, run.event);
+        if (run.liveWrappers != 0 && !broken)
+            broken =
+                Failure{Promise::noWrapperWhenHandlerReturns,
+                        fmt::format("{} wrappers alive after \"{}\"", run.liveWrappers, run.event)};
     });
     ScenarioRunner runner(world, options.module);
     runner.load();
     runner.play(match, false);
     runner.finish();
-    if (broken.empty() && world.liveWrappers() != 0)
-        broken = fmt::format("{} wrappers alive after unload", world.liveWrappers());
+    if (!broken && world.liveWrappers() != 0)
+        broken = Failure{Promise::noWrapperAfterUnload,
+                         fmt::format("{} wrappers alive after unload", world.liveWrappers())};
     return broken;
 }
 
@@ -59,10 +63,10 @@ CheckResult checkCycles(const Options& options) {
     long events = 0;
     for (int i = 1; i <= options.cycles; ++i) {
         const Scenario match = shortMatch(random);
-        if (auto broken = cycle(options, match, events); !broken.empty()) {
-            Reproduction reproduction = wrapperLeakReproduction(options.module, match, broken);
+        if (auto broken = cycle(options, match, events)) {
+            Reproduction reproduction = wrapperLeakReproduction(options.module, match, *broken);
             reproduction.played = fmt::format("the match of cycle {} (seed {})", i, options.seed);
-            return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken),
+            return fail(fmt::format("cycle {} (seed {}): {}", i, options.seed, broken->text),
                         std::move(reproduction));
         }
         if (i == early) atEarly = memoryInUse();

@@ -64,10 +64,11 @@ struct SweepTally {
     int swallowed = 0;
 };
 
-// What a faulted run broke (empty when nothing), with what was expected
-// and what came where it went wrong.
+// What a faulted run broke (nothing when it kept every promise), with what
+// was expected and what came where it went wrong.
 struct Verdict {
-    std::string broken;
+    std::optional<Promise> broken;
+    std::string what;
     std::vector<std::string> expected, came;
 };
 
@@ -112,14 +113,17 @@ Verdict judgeFaultedStep(const Segment& at, const Call& call, bool swallowed,
     if (at.kind == Segment::Kind::Load) {
         // The host undoes a failed onLoad with onUnload, so calls may follow.
         if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
-            return {"the load did not fail with the injected fault",
+            return {Promise::loadFailsWithFault,
+                    "the load did not fail with the injected fault",
                     {"cannot load module: " + injectedFault(call.operation)},
                     {faulted.loadError.empty() ? "the module loaded" : faulted.loadError}};
         if (hit.lines.size() < expected.size() ||
             !std::equal(expected.begin(), expected.end(), hit.lines.begin()))
-            return {"the load went otherwise up to the fault", expected, hit.lines};
+            return {Promise::loadSameUpToFault, "the load went otherwise up to the fault", expected,
+                    hit.lines};
         if (faulted.hooksAtEnd != 0)
-            return {"the failed load left hooks behind",
+            return {Promise::failedLoadLeavesNoHook,
+                    "the failed load left hooks behind",
                     {"no hook"},
                     {fmt::format("{} hooks", faulted.hooksAtEnd)}};
         return {};
@@ -127,12 +131,15 @@ Verdict judgeFaultedStep(const Segment& at, const Call& call, bool swallowed,
     if (hit.lines == expected) return {};
     const bool isHook = at.kind == Segment::Kind::Hook;
     if (isHook && swallowed && hit.threw)
-        return {"the exception reached the host, but the contract swallows it here", expected,
+        return {Promise::faultSwallowedWhereContractSays,
+                "the exception reached the host, but the contract swallows it here", expected,
                 hit.lines};
     if (isHook && !swallowed && !hit.threw)
-        return {"the exception was swallowed, but the contract lets it reach the host", expected,
+        return {Promise::faultReachesHostWhereContractSays,
+                "the exception was swallowed, but the contract lets it reach the host", expected,
                 hit.lines};
-    return {fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
+    return {Promise::handlerStopsAtFault,
+            fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
                         hit.lines.size(), expected.size()),
             expected, hit.lines};
 }
@@ -155,7 +162,8 @@ Verdict judgeRestOfRun(const std::filesystem::path& module, const Scenario& scen
     }
     const std::size_t end = reference->segments.size();
     if (faulted.segments.size() != end || !sameSegments(*reference, faulted, call.segment + 1, end))
-        return {"after the swallowed fault the plugin does not go on as the contract says",
+        return {Promise::goesOnAfterSwallowedFault,
+                "after the swallowed fault the plugin does not go on as the contract says",
                 linesOf(*reference, call.segment + 1, end),
                 linesOf(faulted, call.segment + 1, faulted.segments.size())};
     return {};
@@ -169,24 +177,17 @@ Verdict judge(const std::filesystem::path& module, const Scenario& scenario, con
     const Segment& at = clean.segments[call.segment];
     const Swallower swallower = swallowerOf(at, call);
     if (!sameSegments(clean, faulted, 0, call.segment))
-        return {"the run differs before the fault", linesOf(clean, 0, call.segment),
-                linesOf(faulted, 0, call.segment)};
-    if (faulted.segments.size() <= call.segment) return {"the faulted step left no trace", {}, {}};
+        return {Promise::sameRunBeforeFault, "the run differs before the fault",
+                linesOf(clean, 0, call.segment), linesOf(faulted, 0, call.segment)};
+    if (faulted.segments.size() <= call.segment)
+        return {Promise::faultedStepTraced, "the faulted step left no trace", {}, {}};
     if (Verdict step = judgeFaultedStep(at, call, swallower != Swallower::None, faulted);
-        !step.broken.empty())
+        step.broken)
         return step;
-    if (auto leak = wrapperLeak(faulted); !leak.empty())
-        return {leak, {"no wrapper alive when a handler returns"}, {}};
+    if (auto leak = wrapperLeak(faulted))
+        return {leak->kind, leak->text, {"no wrapper alive when a handler returns"}, {}};
     if (swallower == Swallower::None) return {};
     return judgeRestOfRun(module, scenario, clean, call, swallower, faulted, closedGate);
-}
-
-// A broken promise without its counts, to tell the same failure again.
-std::string kindOf(std::string_view broken) {
-    std::string kind;
-    for (char c : broken)
-        if (c < '0' || c > '9') kind += c;
-    return kind;
 }
 
 // The fault's place as a `fail` command would put it: its command, and the
@@ -213,19 +214,28 @@ std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
     return std::nullopt;
 }
 
-// Whether the commands with the fault break the promise the same way.
-bool showsAgain(const std::filesystem::path& module, const std::string& name,
-                const std::string& kind, const std::vector<Command>& commands,
-                const std::optional<PlacedFault>& fault) {
-    if (!fault) return false;
+// A verdict as a reproducer says it.
+Reproduction::Shown shownOf(const Verdict& verdict) {
+    return {joinedLines(verdict.expected),
+            verdict.came.empty() ? verdict.what : verdict.what + ":\n" + joinedLines(verdict.came)};
+}
+
+// How the commands with the fault break the promise `kind`, if they do.
+std::optional<Reproduction::Shown> showsAgain(const std::filesystem::path& module,
+                                              const std::string& name, Promise kind,
+                                              const std::vector<Command>& commands,
+                                              const std::optional<PlacedFault>& fault) {
+    if (!fault) return std::nullopt;
     const Scenario scenario{name, commands};
     const Recording clean = record(module, scenario);
-    if (!playProblem(clean).empty()) return false;
+    if (!playProblem(clean).empty()) return std::nullopt;
     const std::optional<Call> call = callAt(clean, *fault);
-    if (!call) return false;
+    if (!call) return std::nullopt;
     const Recording faulted = record(module, scenario, {Fault{call->operation, call->nth}, {}});
     std::map<int, Recording> closedGate;
-    return kindOf(judge(module, scenario, clean, *call, faulted, closedGate).broken) == kind;
+    const Verdict verdict = judge(module, scenario, clean, *call, faulted, closedGate);
+    if (verdict.broken != kind) return std::nullopt;
+    return shownOf(verdict);
 }
 
 struct SweepFailure {
@@ -238,13 +248,14 @@ struct SweepFailure {
 Reproduction reproductionOf(const std::filesystem::path& module, const Scenario& scenario,
                             const Recording& clean, const Call& call, const std::string& where,
                             const Verdict& verdict) {
+    Reproduction::Shown shown = shownOf(verdict);
     return Reproduction{
         fmt::format("scenario {}, {}, made to throw", scenario.name, where),
         scenario.commands,
         placed(clean, call),
-        joinedLines(verdict.expected),
-        verdict.came.empty() ? verdict.broken : verdict.broken + ":\n" + joinedLines(verdict.came),
-        [module, name = scenario.name, kind = kindOf(verdict.broken)](
+        std::move(shown.expected),
+        std::move(shown.came),
+        [module, name = scenario.name, kind = *verdict.broken](
             const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
             return showsAgain(module, name, kind, commands, fault);
         }};
@@ -264,11 +275,11 @@ std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
         ++tally.injected;
         ++(swallowerOf(at, call) != Swallower::None ? tally.swallowed : tally.reachedHost);
         const Verdict verdict = judge(module, scenario, clean, call, faulted, closedGate);
-        if (verdict.broken.empty()) continue;
+        if (!verdict.broken) continue;
         const bool isHook = at.kind == Segment::Kind::Hook;
         const std::string where = fmt::format("call {} ({} #{}{})", tally.injected, call.operation,
                                               call.nth, isHook ? " in \"" + at.event + "\"" : "");
-        return SweepFailure{where + ": " + verdict.broken,
+        return SweepFailure{where + ": " + verdict.what,
                             reproductionOf(module, scenario, clean, call, where, verdict)};
     }
     return std::nullopt;

@@ -82,17 +82,20 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
     return out;
 }
 
-std::string wrapperLeak(const Recording& r) {
-    for (std::size_t i = 0; i < r.segments.size(); ++i) {
-        const Segment& s = r.segments[i];
-        if (s.kind == Segment::Kind::Hook && s.liveWrappersAfter != 0) {
-            return fmt::format("{} wrappers still alive when hook run {} (\"{}\") returned",
-                               s.liveWrappersAfter, i, s.event);
-        }
+std::optional<Failure> wrapperLeak(const Recording& r) {
+    int hookRun = 0;  // counted from 1, as a person counts them
+    for (const Segment& s : r.segments) {
+        if (s.kind != Segment::Kind::Hook) continue;
+        ++hookRun;
+        if (s.liveWrappersAfter != 0)
+            return Failure{Promise::noWrapperWhenHandlerReturns,
+                           fmt::format("{} wrappers still alive when hook run {} (\"{}\") returned",
+                                       s.liveWrappersAfter, hookRun, s.event)};
     }
     if (r.liveWrappersAtEnd != 0)
-        return fmt::format("{} wrappers alive after unload", r.liveWrappersAtEnd);
-    return {};
+        return Failure{Promise::noWrapperAfterUnload,
+                       fmt::format("{} wrappers alive after unload", r.liveWrappersAtEnd)};
+    return std::nullopt;
 }
 
 std::string playProblem(const Recording& r) {
@@ -102,16 +105,21 @@ std::string playProblem(const Recording& r) {
 }
 
 Reproduction wrapperLeakReproduction(const std::filesystem::path& module, const Scenario& scenario,
-                                     const std::string& leak) {
+                                     const Failure& leak) {
+    constexpr const char* kExpected = "no wrapper alive when a handler returns or after the unload";
     return {"scenario " + scenario.name,
             scenario.commands,
             std::nullopt,
-            "no wrapper alive when a handler returns or after the unload",
-            leak,
-            [module, name = scenario.name](const std::vector<Command>& commands,
-                                           const std::optional<PlacedFault>&) {
+            kExpected,
+            leak.text,
+            [module, name = scenario.name, kind = leak.kind](
+                const std::vector<Command>& commands,
+                const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
                 const Recording again = record(module, {name, commands});
-                return playProblem(again).empty() && !wrapperLeak(again).empty();
+                if (!playProblem(again).empty()) return std::nullopt;
+                const std::optional<Failure> leak = wrapperLeak(again);
+                if (!leak || leak->kind != kind) return std::nullopt;
+                return Reproduction::Shown{kExpected, leak->text};
             }};
 }
 

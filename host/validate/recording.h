@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "broken_promise.h"
 #include "reproduction.h"
 #include "scenario.h"
 
@@ -51,14 +52,14 @@ struct RecordOptions {
 Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options = {});
 
-// Where a recording broke the wrapper promise, or empty.
-std::string wrapperLeak(const Recording& r);
+// Where a recording broke the wrapper promise, if it did.
+std::optional<Failure> wrapperLeak(const Recording& r);
 // Why a recording played nothing or stopped early, or empty.
 std::string playProblem(const Recording& r);
 
 // A scenario that left wrappers alive (`leak` says how), for a reproducer
 // that shows it again.
 Reproduction wrapperLeakReproduction(const std::filesystem::path& module, const Scenario& scenario,
-                                     const std::string& leak);
+                                     const Failure& leak);
 
 }  // namespace host::validate

@@ -71,7 +71,11 @@ Reproduction shrink(Reproduction r) {
             std::vector<Command> fewer = r.commands;
             fewer.erase(fewer.begin() + i);
             std::optional<PlacedFault> fault = without(r.fault, i);
-            if (!r.shows(fewer, fault)) continue;
+            std::optional<Reproduction::Shown> shown = r.shows(fewer, fault);
+            if (!shown) continue;
+            // What the file says came is what its own commands show.
+            r.expected = std::move(shown->expected);
+            r.came = std::move(shown->came);
             r.commands = std::move(fewer);
             r.fault = std::move(fault);
             dropped = true;

@@ -9,7 +9,8 @@
 namespace host::validate {
 
 // Drops commands, one at a time and again while any can go, as long as the
-// failure still shows; the fault's own command stays.
+// failure still shows; the fault's own command stays. What was expected and
+// what came are then as the fewest commands show them.
 Reproduction shrink(Reproduction reproduction);
 
 // The scenario file: '#' lines saying which check failed, what was expected

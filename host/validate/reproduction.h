@@ -21,15 +21,22 @@ struct PlacedFault {
 
 // What a failed check played, for a scenario file that shows the failure
 // again: the commands, the fault if one was injected, what was expected and
-// what came, and a judge that plays a variation and tells whether the same
-// failure still shows.
+// what came, and a judge that plays a variation and tells how the same
+// failure shows there, if it still does.
 struct Reproduction {
+    struct Shown {
+        std::string expected;
+        std::string came;
+    };
+
     std::string played;  // which scenario: a name of the set, "cycle 3 (seed 1)"
     std::vector<Command> commands;
     std::optional<PlacedFault> fault;
     std::string expected;
     std::string came;
-    std::function<bool(const std::vector<Command>&, const std::optional<PlacedFault>&)> shows;
+    std::function<std::optional<Shown>(const std::vector<Command>&,
+                                       const std::optional<PlacedFault>&)>
+        shows;
 };
 
 }  // namespace host::validate

@@ -73,6 +73,13 @@ std::string lines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// Where module and model part in `run`, as a reproducer says it.
+Reproduction::Shown shownOf(const std::vector<const Command*>& run, const Parting& parting) {
+    return {fmt::format("the model's lines at '{}', command {} of the scenario:\n{}",
+                        run[parting.command]->text, parting.command + 1, lines(parting.expected)),
+            fmt::format("{}; the module's lines:\n{}", parting.what, lines(parting.came))};
+}
+
 // A failure a person can act on: the sequence, where the two part, and a
 // scenario that shows it under play.
 CheckResult disagreement(const Options& options, const RulesStart& start,
@@ -92,22 +99,23 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
                   "command {}, {}",
                   start.name, sequenceText(run, setup), length, length == 1 ? "" : "s", agreed,
                   parting.command - setup + 1, what);
-    const std::size_t partsAt = parting.command;
+    Reproduction::Shown shown = shownOf(run, parting);
     Reproduction reproduction{
         fmt::format("from {} (its commands first), the sequence '{}'; they part at '{}'",
-                    start.name, sequenceText(run, setup), run[partsAt]->text),
+                    start.name, sequenceText(run, setup), run[parting.command]->text),
         commandsOf(run),
         std::nullopt,
-        fmt::format("the model's lines at '{}', command {} of the scenario:\n{}",
-                    run[partsAt]->text, partsAt + 1, lines(parting.expected)),
-        fmt::format("{}; the module's lines:\n{}", parting.what, lines(parting.came)),
+        std::move(shown.expected),
+        std::move(shown.came),
         [module = options.module, expected = parting.expected, came = parting.came](
-            const std::vector<Command>& commands, const std::optional<PlacedFault>&) {
+            const std::vector<Command>& commands,
+            const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
             std::vector<const Command*> again;
             again.reserve(commands.size());
             for (const Command& c : commands) again.push_back(&c);
             const auto p = RulesPlayer(module).play(again);
-            return p && p->expected == expected && p->came == came;
+            if (!p || p->expected != expected || p->came != came) return std::nullopt;
+            return shownOf(again, *p);
         }};
     return fail(detail, std::move(reproduction));
 }

@@ -1,5 +1,7 @@
 // The wrappers check: the scenario set played once, looking at the wrappers
 // left alive and at how the variable tables were asked for.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,36 @@
 
 namespace host::validate {
 
+namespace {
+
+constexpr const char* kTablesExpected =
+    "every variable table asked for without outputs, GetAllSequenceVariables(false)";
+
+std::string askedWithOutputs(const Recording& r) {
+    return fmt::format(
+        "{} of {} variable tables were asked for with outputs, GetAllSequenceVariables(true)",
+        r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs);
+}
+
+Reproduction tablesReproduction(const std::filesystem::path& module, const Scenario& scenario,
+                                const std::string& asked) {
+    return {"scenario " + scenario.name,
+            scenario.commands,
+            std::nullopt,
+            kTablesExpected,
+            asked,
+            [module, name = scenario.name](
+                const std::vector<Command>& commands,
+                const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
+                const Recording again = record(module, {name, commands});
+                if (!playProblem(again).empty() || again.tablesWithOutputs == 0)
+                    return std::nullopt;
+                return Reproduction::Shown{kTablesExpected, askedWithOutputs(again)};
+            }};
+}
+
+}  // namespace
+
 CheckResult checkWrappers(const Options& options) {
     int runs = 0;
     int tables = 0;
@@ -20,26 +52,14 @@ CheckResult checkWrappers(const Options& options) {
         if (auto problem = playProblem(r); !problem.empty())
             return fail(
                 fmt::format("scenario {}: {} ({})", scenario.name, problem, kScenarioSetNote));
-        if (auto leak = wrapperLeak(r); !leak.empty())
-            return fail(fmt::format("scenario {}: {}", scenario.name, leak),
-                        wrapperLeakReproduction(options.module, scenario, leak));
+        if (auto leak = wrapperLeak(r))
+            return fail(fmt::format("scenario {}: {}", scenario.name, leak->text),
+                        wrapperLeakReproduction(options.module, scenario, *leak));
         if (r.tablesWithOutputs != 0) {
-            const std::string asked = fmt::format(
-                "{} of {} variable tables were asked for with outputs, "
-                "GetAllSequenceVariables(true)",
-                r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs);
+            const std::string asked = askedWithOutputs(r);
             return fail(
                 fmt::format("scenario {}: {}; the contract asks with false", scenario.name, asked),
-                Reproduction{
-                    "scenario " + scenario.name, scenario.commands, std::nullopt,
-                    "every variable table asked for without outputs, "
-                    "GetAllSequenceVariables(false)",
-                    asked,
-                    [module = options.module, name = scenario.name](
-                        const std::vector<Command>& commands, const std::optional<PlacedFault>&) {
-                        const Recording again = record(module, {name, commands});
-                        return playProblem(again).empty() && again.tablesWithOutputs != 0;
-                    }});
+                tablesReproduction(options.module, scenario, asked));
         }
         for (const Segment& s : r.segments) runs += s.kind == Segment::Kind::Hook;
         tables += r.tablesWithoutOutputs;

@@ -3,10 +3,13 @@
 // and writing of reproducers.
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -106,10 +109,16 @@ TEST(Reproducer, ShrinksToTheCommandsTheFailureNeedsAndKeepsTheFaultInPlace) {
     Reproduction r;
     r.commands = commands({"set a 1", "start", "spawn", "goal 0", "goal 1", "status"});
     r.fault = PlacedFault{"ServerWrapper::GetTeams", 4, 2};  // before "goal 1"
+    r.expected = "as the 6 commands expect";
+    r.came = "as 6 commands show it";
     int plays = 0;
-    r.shows = [&](const std::vector<host::Command>& cs, const std::optional<PlacedFault>& f) {
+    r.shows = [&](const std::vector<host::Command>& cs,
+                  const std::optional<PlacedFault>& f) -> std::optional<Reproduction::Shown> {
         ++plays;
-        return has(cs, "start") && has(cs, "goal 0") && f && cs[f->command].text == "goal 1";
+        if (!has(cs, "start") || !has(cs, "goal 0") || !f || cs[f->command].text != "goal 1")
+            return std::nullopt;
+        return Reproduction::Shown{fmt::format("as the {} commands expect", cs.size()),
+                                   fmt::format("as {} commands show it", cs.size())};
     };
     const Reproduction shrunk = shrink(r);
     std::vector<std::string> texts;
@@ -118,10 +127,14 @@ TEST(Reproducer, ShrinksToTheCommandsTheFailureNeedsAndKeepsTheFaultInPlace) {
     ASSERT_TRUE(shrunk.fault);
     EXPECT_EQ(shrunk.fault->command, 2);
     EXPECT_GT(plays, 0);
+    // What the file says is what its own commands show, not the longer play.
+    EXPECT_EQ(shrunk.expected, "as the 3 commands expect");
+    EXPECT_EQ(shrunk.came, "as 3 commands show it");
 
     const std::string text =
         reproducerText("fault-sweep", "m.so", "d/fault-sweep.match", shrunk, 6);
     EXPECT_NE(text.find("# shrunk: from 6 commands to 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("# came: as 3 commands show it\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nstart\ngoal 0\nfail ServerWrapper::GetTeams 2\ngoal 1\n"),
               std::string::npos)
         << text;
