@@ -49,6 +49,14 @@ public:
     }
     const BakkesMod::Plugin::PluginInfo& record() const { return record_; }
 
+    // The two host handles the host fills before onLoad, plainly onto the
+    // world's console and game (the loader's own game handle also tells it
+    // when the plugin lets go).
+    static void giveHostHandles(BakkesMod::Plugin::BakkesModPlugin& plugin, World& world) {
+        plugin.cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
+        plugin.gameWrapper = std::make_shared<GameWrapper>(world.gameAddress());
+    }
+
     // Early, for a caller that must see what the module's exit releases.
     void close() { library_.close(); }
 

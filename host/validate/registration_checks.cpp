@@ -90,8 +90,7 @@ CheckResult checkUnload(const Options& options) {
     OpenedModule::Handle* handle = module.getPlugin();
     if (!handle || !*handle) return fail("getPlugin gave no plugin object");
     BakkesMod::Plugin::BakkesModPlugin& plugin = **handle;
-    plugin.cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
-    plugin.gameWrapper = std::make_shared<GameWrapper>(world.gameAddress());
+    OpenedModule::giveHostHandles(plugin, world);
 
     // Whatever happens, no callback may outlive the object it points into.
     struct HookSweeper {

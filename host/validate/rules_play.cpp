@@ -25,8 +25,7 @@ public:
         OpenedModule::Handle* handle = module.getPlugin();
         if (!handle || !*handle) throw std::runtime_error("getPlugin gave no plugin object");
         plugin_ = *handle;
-        plugin_->cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
-        plugin_->gameWrapper = std::make_shared<GameWrapper>(world.gameAddress());
+        OpenedModule::giveHostHandles(*plugin_, world);
         try {
             OpenedModule::step("onLoad", [this] { plugin_->onLoad(); });
         } catch (...) {
