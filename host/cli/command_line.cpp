@@ -11,8 +11,8 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
-#include "check_selection.h"
-#include "junit_report.h"
+#include "run/check_selection.h"
+#include "reports/junit_report.h"
 #include "nearest_names.h"
 #include "program_path.h"
 #include "quoted.h"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "console.h"
-#include "validator.h"
+#include "run/validator.h"
 
 // zanquil-host's command line, read in a translation unit of its own: the
 // parser is a large header library, compiled once and without optimisation.

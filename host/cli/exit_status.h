@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "run_end.h"
-#include "validator.h"
+#include "run/validator.h"
 
 // zanquil-host's exit statuses, in one place: each subcommand says what
 // happened, and this says what status the program ends with for it.

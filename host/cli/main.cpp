@@ -11,7 +11,7 @@
 #include "exit_status.h"
 #include "play.h"
 #include "stdout_buffer.h"
-#include "validator.h"
+#include "run/validator.h"
 #include "world.h"
 
 namespace {

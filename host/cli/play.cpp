@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "fault_positions.h"
+#include "checks/zanquil/fault_positions.h"
 #include "held_scenario.h"
 #include "profile.h"
 #include "promise_lines.h"

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "check.h"
-#include "child_process.h"
+#include "checks/check.h"
+#include "isolation/child_process.h"
 #include "process_probe.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "child_process.h"
+#include "isolation/child_process.h"
 #include "process_probe.h"
 #include "thrown_message.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_positions.h"
+#include "checks/zanquil/fault_positions.h"
 #include "profile.h"
 #include "world.h"
 

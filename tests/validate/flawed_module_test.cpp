@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "check.h"
+#include "checks/check.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "check.h"
+#include "checks/check.h"
 #include "process_probe.h"
-#include "validator.h"
+#include "run/validator.h"
 
 namespace {
 

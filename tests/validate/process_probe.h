@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "process_tree.h"
+#include "isolation/process_tree.h"
 
 namespace probe {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "check.h"
-#include "rules_alphabet.h"
+#include "checks/check.h"
+#include "checks/zanquil/rules_alphabet.h"
 #include "scenario.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "check_selection.h"
-#include "junit_report.h"
-#include "reproducer.h"
-#include "side_by_side.h"
+#include "run/check_selection.h"
+#include "reports/junit_report.h"
+#include "reproducers/reproducer.h"
+#include "run/side_by_side.h"
 
 namespace {
 

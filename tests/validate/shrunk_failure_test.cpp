@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "check.h"
-#include "recording.h"
-#include "reproducer.h"
+#include "checks/check.h"
+#include "checks/recording.h"
+#include "reproducers/reproducer.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "check_channel.h"
-#include "child_output.h"
-#include "child_request.h"
-#include "output_excerpt.h"
+#include "channel/check_channel.h"
+#include "isolation/child_output.h"
+#include "channel/child_request.h"
+#include "reports/output_excerpt.h"
 
 namespace {
 

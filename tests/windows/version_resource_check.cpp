@@ -10,7 +10,7 @@
 
 #include "dynamic_library.h"
 #include "plugin_loader.h"
-#include "version_resource.h"
+#include "checks/version_resource.h"
 
 namespace {
 

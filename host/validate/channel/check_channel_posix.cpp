@@ -1,0 +1,75 @@
+// The child's end of the channel on Linux: two descriptors it inherits.
+#include "channel/check_channel.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+namespace host::validate {
+
+std::string newSecret() {
+    unsigned char bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            throw std::runtime_error(std::string("cannot read random bytes: ") +
+                                     std::strerror(errno));
+        got += static_cast<std::size_t>(n);
+    }
+    std::string out;
+    for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
+    return out;
+}
+
+ChildChannel::ChildChannel(const std::string& name) {
+    int request = -1, result = -1;
+    char end = 0;
+    if (std::sscanf(name.c_str(), "%d,%d%c", &request, &result, &end) != 2 ||
+        fcntl(request, F_GETFD) < 0 || fcntl(result, F_GETFD) < 0)
+        throw std::runtime_error("'" + name + "' names no channel of a validator");
+    request_ = request;
+    result_ = result;
+    // Whatever the module starts has no business with either end.
+    fcntl(request, F_SETFD, FD_CLOEXEC);
+    fcntl(result, F_SETFD, FD_CLOEXEC);
+}
+
+ChildChannel::~ChildChannel() {
+    if (request_ >= 0) ::close(static_cast<int>(request_));
+    if (result_ >= 0) ::close(static_cast<int>(result_));
+}
+
+std::string ChildChannel::readRequest() {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(request_), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(static_cast<int>(request_));
+    request_ = -1;
+    return out;
+}
+
+bool ChildChannel::write(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(static_cast<int>(result_), text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace host::validate

@@ -1,0 +1,122 @@
+#include "checks/rules_play.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "profile.h"
+#include "quoted.h"
+#include "rules_model.h"
+#include "scenario_runner.h"
+#include "transcript.h"
+#include "world.h"
+
+namespace host::validate {
+
+namespace {
+
+// A fresh plugin object started in a world as the host starts one, and
+// stopped when it goes. What the unload throws is the unload check's
+// business, not this one's: it is dropped.
+class StartedPlugin {
+public:
+    StartedPlugin(const OpenedModule& module, World& world) : module_(module), world_(world) {
+        OpenedModule::Handle* handle = module.getPlugin();
+        if (!handle || !*handle) throw std::runtime_error("getPlugin gave no plugin object");
+        plugin_ = *handle;
+        OpenedModule::giveHostHandles(*plugin_, world);
+        try {
+            OpenedModule::step("onLoad", [this] { plugin_->onLoad(); });
+        } catch (...) {
+            stop(false);
+            throw;
+        }
+    }
+    StartedPlugin(const StartedPlugin&) = delete;
+    StartedPlugin& operator=(const StartedPlugin&) = delete;
+    ~StartedPlugin() { stop(true); }
+
+private:
+    void stop(bool unload) noexcept {
+        try {
+            if (unload) OpenedModule::step("onUnload", [this] { plugin_->onUnload(); });
+        } catch (...) {
+        }
+        // No callback may outlive the object it points into.
+        world_.clearHooks();
+        plugin_.reset();
+        try {
+            module_.deleteMe();
+        } catch (...) {
+        }
+    }
+
+    const OpenedModule& module_;
+    World& world_;
+    OpenedModule::Handle plugin_;
+};
+
+std::vector<std::string> withoutTraces(std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& line) { return isTrace(line); });
+    return lines;
+}
+
+std::string partingLines(const std::vector<std::string>& expected,
+                         const std::vector<std::string>& came) {
+    const auto [e, c] = std::mismatch(expected.begin(), expected.end(), came.begin(), came.end());
+    const auto shown = [](auto it, auto end) {
+        return it == end ? std::string("no more lines") : host::quoted(*it);
+    };
+    return fmt::format("after {} lines that agree, the model writes {}, the module {}",
+                       e - expected.begin(), shown(e, expected.end()), shown(c, came.end()));
+}
+
+std::optional<std::string> gameDiffers(const model::RulesModel& m, const GameState& g) {
+    if (m.score(0) == g.score(0) && m.score(1) == g.score(1) && m.phase() == g.phase())
+        return std::nullopt;
+    return fmt::format("the game differs: the model leaves it at {}:{} {}, the module at {}:{} {}",
+                       m.score(0), m.score(1), phaseName(m.phase()), g.score(0), g.score(1),
+                       phaseName(g.phase()));
+}
+
+}  // namespace
+
+RulesPlayer::RulesPlayer(const std::filesystem::path& module) : path_(module), module_(module) {}
+
+std::optional<Parting> RulesPlayer::play(std::span<const Command* const> commands) {
+    World world{zanquil::kMarker};
+    std::vector<std::string> lines;
+    world.setSink([&lines](const std::string& line) { lines.push_back(line); });
+    StartedPlugin plugin(module_, world);
+    // The runner plays the commands as play does; it never loads the module.
+    ScenarioRunner runner(world, path_);
+    const Scenario scenario{"rules", {}};
+    model::RulesModel rules;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const Command& c = *commands[i];
+        std::vector<std::string> expected = withoutTraces(rules.apply(c));
+        lines.clear();
+        try {
+            runner.run(scenario, c, false);
+        } catch (const ScenarioError&) {
+            lines.push_back(model::kRefused);
+        }
+        if (expected != lines) {
+            std::string what = partingLines(expected, lines);
+            return Parting{i, std::move(expected), std::move(lines), std::move(what)};
+        }
+        if (auto game = gameDiffers(rules, world.gameState()))
+            return Parting{i, std::move(expected), std::move(lines), std::move(*game)};
+    }
+    return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    if (lines.empty()) return "(no line)";
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : " | ") + line;
+    return text;
+}
+
+}  // namespace host::validate

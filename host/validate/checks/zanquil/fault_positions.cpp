@@ -1,0 +1,54 @@
+#include "checks/zanquil/fault_positions.h"
+
+#include <algorithm>
+
+#include "profile.h"
+#include "world.h"
+
+namespace host::validate {
+
+namespace {
+
+using zanquil::operator+;
+
+const zanquil::Calls& kGateSteps1To3 = zanquil::gate::kUpToEnabled;
+const zanquil::Calls& kGateSteps4To7 = zanquil::gate::kMarkerSteps;
+const zanquil::Calls kBallSteps2To3 = zanquil::kServer + zanquil::ball::kBall;
+const zanquil::Calls& kBallStep4 = zanquil::ball::kGravity;
+
+// Whether `operations` from `at` on begin with exactly `expected`.
+bool startsWith(std::span<const std::string> operations, std::size_t at,
+                const zanquil::Calls& expected) {
+    if (operations.size() < at + expected.size()) return false;
+    return std::equal(expected.begin(), expected.end(),
+                      operations.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// How many operations from `at` on follow `steps` in order, each step made at
+// most once: the steps end where the run stops asking.
+std::size_t prefixOf(std::span<const std::string> operations, std::size_t at,
+                     const zanquil::Calls& steps) {
+    std::size_t n = 0;
+    while (n < steps.size() && at + n < operations.size() && operations[at + n] == steps[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+Swallower swallowerAt(std::string_view event, std::span<const std::string> operations,
+                      std::size_t position) {
+    if (!startsWith(operations, 0, kGateSteps1To3)) return Swallower::None;
+    const std::size_t gateStart = kGateSteps1To3.size();
+    const std::size_t gateSteps = prefixOf(operations, gateStart, kGateSteps4To7);
+    if (position >= gateStart && position < gateStart + gateSteps) return Swallower::Gate;
+    // Only a gate that asked everything can have answered that the rules act.
+    if (gateSteps != kGateSteps4To7.size() || event != World::kBallSpawned) return Swallower::None;
+    const std::size_t ball = gateStart + gateSteps;
+    if (!startsWith(operations, ball, kBallSteps2To3)) return Swallower::None;
+    const std::size_t step4 = ball + kBallSteps2To3.size();
+    const bool inStep4 =
+        position >= step4 && position < step4 + prefixOf(operations, step4, kBallStep4);
+    return inStep4 ? Swallower::BallGravity : Swallower::None;
+}
+
+}  // namespace host::validate

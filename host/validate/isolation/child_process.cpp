@@ -1,0 +1,51 @@
+// What runChild does alike on every platform; the platform files start the
+// child and wait for it.
+#include "isolation/child_process_common.h"
+
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "isolation/child_output.h"
+
+namespace host::validate {
+
+std::vector<std::string> argumentsWithChannel(const ChildStart& start,
+                                              const std::string& channelName) {
+    std::vector<std::string> out = start.arguments;
+    if (!start.channelOption.empty()) {
+        out.push_back(start.channelOption);
+        out.push_back(channelName);
+    }
+    return out;
+}
+
+void requireRequestFits(const ChildStart& start, std::size_t pipeBytes) {
+    if (start.request.size() > pipeBytes)
+        throw std::runtime_error(fmt::format("a child's request of {} bytes does not fit its pipe",
+                                             start.request.size()));
+}
+
+std::string exitStatusEnding(unsigned long status) {
+    return fmt::format("exit status {}", status);
+}
+
+void endByLimit(ChildResult& result, const ChildLimits& limits) {
+    result.exitedNormally = false;
+    result.exitCode = 0;
+    if (result.timedOut)
+        result.ending = "killed after its time limit";
+    else if (result.overMemory)
+        result.ending = fmt::format("killed for using more than {} MiB", limits.memoryBytes >> 20);
+}
+
+std::optional<std::chrono::steady_clock::time_point> deadlineAfter(double seconds) {
+    // No check runs for a year: a longer limit is none.
+    constexpr double kNoLimit = 365.0 * 24 * 3600;
+    if (!(seconds < kNoLimit)) return std::nullopt;
+    using Clock = std::chrono::steady_clock;
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace host::validate

@@ -1,0 +1,35 @@
+#pragma once
+
+// The parts of runChild the platform files share.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "isolation/child_process.h"
+
+namespace host::validate {
+
+// The child's arguments, the channel named after them when it has one.
+std::vector<std::string> argumentsWithChannel(const ChildStart& start,
+                                              const std::string& channelName);
+
+// Throws unless the request fits a pipe of that many bytes, which then
+// holds all of it until the child reads.
+void requireRequestFits(const ChildStart& start, std::size_t pipeBytes);
+
+// The ending of a child that ended by itself with that status.
+std::string exitStatusEnding(unsigned long status);
+
+// The ending of a child killed for a limit it broke.
+void endByLimit(ChildResult& result, const ChildLimits& limits);
+
+// When the time limit runs out; none for a limit past any real run.
+std::optional<std::chrono::steady_clock::time_point> deadlineAfter(double seconds);
+
+// How often a child's memory is looked at: often enough that a module
+// allocating as fast as it can gets little past its bound.
+inline constexpr std::chrono::milliseconds kMemoryTick{10};
+
+}  // namespace host::validate

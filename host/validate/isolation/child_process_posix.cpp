@@ -1,0 +1,633 @@
+// Child processes on Linux. Each child runs under a supervisor of its own,
+// a process that is the subreaper of everything the child starts: what
+// leaves the child's process group or session is still below it. The
+// supervisor ends them all when the child has ended, when this process
+// asks, and when this process is gone, however it went. The module may
+// stop, starve or kill the supervisor: this process keeps a deadline of its
+// own and then kills the supervisor and everything below it itself, and it
+// is the subreaper of what a killed supervisor leaves.
+#include "isolation/child_process.h"
+
+#include "isolation/child_output.h"
+#include "isolation/child_process_common.h"
+#include "isolation/process_tree.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace host::validate {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Closes a file descriptor when it goes.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+std::runtime_error systemError(const std::string& what, int error = errno) {
+    return std::runtime_error(what + ": " + std::strerror(error));
+}
+
+void makePipe(Fd& readEnd, Fd& writeEnd) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw systemError("cannot make a pipe");
+    readEnd.fd = ends[0];
+    writeEnd.fd = ends[1];
+}
+
+// The descriptors the supervisor keeps, at these numbers, and what the
+// child gets of them.
+enum SupervisorFd : int {
+    kLifeline = 3,  // readable, or closed, once this process wants the end
+    kReport,        // the supervisor's report of the end
+    kNull,
+    kChildOut,
+    kChildErr,
+    kChannelRequest,
+    kChannelResult,
+    kFirstFree,
+};
+// The channel's ends in the child.
+constexpr int kChildRequest = 3;
+constexpr int kChildResult = 4;
+
+// What the supervisor reports when it is done.
+struct Report {
+    enum Kind : int { ended, killed, notStarted } kind = killed;
+    int value = 0;  // the child's wait status, or the errno of its start
+};
+
+// From here to the end of the supervisor's part only async-signal-safe
+// calls: the supervisor is forked from a process that may run threads.
+
+void closeFrom(int first) {
+    if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
+    for (int fd = first; fd < 65536; ++fd) ::close(fd);
+}
+
+// Moves the descriptors to 3, 4, ... in order and closes every other one
+// from 3 on.
+bool placeDescriptors(const int (&fds)[kFirstFree - 3]) {
+    constexpr int kAside = kFirstFree;
+    int aside[kFirstFree - 3];
+    for (int i = 0; i < kFirstFree - 3; ++i)
+        if ((aside[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, kAside)) < 0) return false;
+    for (int i = 0; i < kFirstFree - 3; ++i)
+        if (dup2(aside[i], 3 + i) != 3 + i) return false;
+    closeFrom(kFirstFree);
+    return true;
+}
+
+void writeAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// "/proc/<pid>/task/<pid>/children" of a single-threaded process.
+void childrenPath(pid_t pid, char (&path)[64]) {
+    char digits[16];
+    int n = 0;
+    for (unsigned long v = static_cast<unsigned long>(pid); n == 0 || v > 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+    char* p = path;
+    auto put = [&](const char* s) {
+        while (*s) *p++ = *s++;
+    };
+    auto putPid = [&] {
+        for (int i = n - 1; i >= 0; --i) *p++ = digits[i];
+    };
+    put("/proc/");
+    putPid();
+    put("/task/");
+    putPid();
+    put("/children");
+    *p = '\0';
+}
+
+// Kills each process whose number the list holds (a /proc children file),
+// read from where it stands.
+void killListed(int list) {
+    char text[4096];
+    ssize_t got = 0;
+    long pid = 0;
+    bool inNumber = false;
+    while ((got = ::read(list, text, sizeof text)) > 0) {
+        for (ssize_t i = 0; i < got; ++i) {
+            if (text[i] >= '0' && text[i] <= '9') {
+                pid = pid * 10 + (text[i] - '0');
+                inNumber = true;
+            } else if (inNumber) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                pid = 0;
+                inNumber = false;
+            }
+        }
+    }
+    if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// Kills every process below this one until none is left, and reaps them;
+// the child's wait status, when it is among them, goes to childStatus.
+// `opened` is the list of this process's children, opened before the child
+// started so that a child that takes the supervisor's descriptors away
+// cannot keep it from reading the list; it is read again from its start.
+void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped, int& childStatus) {
+    char path[64];
+    childrenPath(self, path);
+    for (;;) {
+        const int list = opened >= 0 && ::lseek(opened, 0, SEEK_SET) == 0
+                             ? opened
+                             : ::open(path, O_RDONLY | O_CLOEXEC);
+        if (list >= 0) {
+            killListed(list);
+            if (list != opened) ::close(list);
+        }
+        int status = 0;
+        const pid_t reaped = waitpid(-1, &status, 0);
+        if (reaped < 0 && errno == ECHILD) return;
+        if (reaped == child && !childReaped) {
+            childReaped = true;
+            childStatus = status;
+        }
+    }
+}
+
+// The child between fork and exec.
+[[noreturn]] void becomeChild(const char* file, char* const argv[], pid_t supervisor,
+                              const sigset_t& mask, int startReport) {
+    setpgid(0, 0);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
+    const bool placed = dup2(kNull, STDIN_FILENO) == STDIN_FILENO &&
+                        dup2(kChildOut, STDOUT_FILENO) == STDOUT_FILENO &&
+                        dup2(kChildErr, STDERR_FILENO) == STDERR_FILENO &&
+                        dup2(kChannelRequest, kChildRequest) == kChildRequest &&
+                        dup2(kChannelResult, kChildResult) == kChildResult;
+    for (int fd = kChildResult + 1; fd < kFirstFree; ++fd) ::close(fd);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (placed) execve(file, argv, environ);
+    const int error = errno;
+    writeAll(startReport, &error, sizeof error);
+    _exit(127);
+}
+
+// The supervisor: starts the child, waits for its end or for this
+// process's word, then ends everything below it and reports. Only SIGKILL
+// ends it before.
+[[noreturn]] void becomeSupervisor(const char* file, char* const argv[],
+                                   const int (&fds)[kFirstFree - 3]) {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    Report report;
+    // Stopped by the module, it is woken when this process's thread goes,
+    // however it went, to find the lifeline closed and end everything.
+    if (!placeDescriptors(fds) || prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 ||
+        prctl(PR_SET_PDEATHSIG, SIGCONT) != 0) {
+        report = {Report::notStarted, errno};
+        writeAll(kReport, &report, sizeof report);
+        _exit(0);
+    }
+    const pid_t self = getpid();
+    char childrenList[64];
+    childrenPath(self, childrenList);
+    const int children = ::open(childrenList, O_RDONLY | O_CLOEXEC);
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) {
+        report = {Report::notStarted, errno};
+        writeAll(kReport, &report, sizeof report);
+        _exit(0);
+    }
+    const pid_t child = fork();
+    if (child == 0) becomeChild(file, argv, self, before, start[1]);
+    const int forkError = errno;
+    ::close(start[1]);
+    for (int fd = kNull; fd < kFirstFree; ++fd) ::close(fd);
+    bool childReaped = false;
+    int status = 0;
+    int startError = 0;
+    ssize_t got = 0;
+    if (child < 0) {
+        report = {Report::notStarted, forkError};
+    } else {
+        while ((got = ::read(start[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
+        }
+        if (got > 0) report = {Report::notStarted, startError};
+    }
+    ::close(start[0]);
+    if (child > 0 && got <= 0) {
+        const int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        for (;;) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                childReaped = true;
+                report = {Report::ended, status};
+                break;
+            }
+            pollfd fds[2] = {{kLifeline, POLLIN, 0}, {childFd, POLLIN, 0}};
+            // Without a descriptor of the child, short ticks instead.
+            const int ready = ::poll(fds, childFd >= 0 ? 2 : 1, childFd >= 0 ? -1 : 10);
+            if (ready > 0 && fds[0].revents != 0) break;
+        }
+    }
+    killEverythingBelow(self, children, child, childReaped, status);
+    if (report.kind == Report::killed && childReaped) report.value = status;
+    writeAll(kReport, &report, sizeof report);
+    _exit(0);
+}
+
+// Reads what is there; false once the pipe is closed.
+bool drain(int fd, std::string& into, std::size_t& linesCut) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            appendKeepingTail(into, linesCut, buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return false;
+        } else if (errno != EINTR) {
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+    }
+}
+
+std::string describe(int status) {
+    if (WIFEXITED(status)) return exitStatusEnding(static_cast<unsigned long>(WEXITSTATUS(status)));
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    }
+    return "status " + std::to_string(status);
+}
+
+// The supervisors this process runs. It is the subreaper of what a killed
+// supervisor leaves, and any other child of it is such a process: only
+// this list tells the two apart. One for the process, as the subreaper is;
+// each runChild adds its supervisor under the lock as it starts it. The
+// slots are read without the lock too, as this process ends by a signal.
+struct Supervisors {
+    std::mutex lock;
+    std::array<std::atomic<pid_t>, 256> running{};  // 0: a free slot
+
+    void add(pid_t pid) {
+        for (auto& slot : running) {
+            pid_t free = 0;
+            if (slot.compare_exchange_strong(free, pid)) return;
+        }
+        throw std::runtime_error("more checks at once than this process can watch");
+    }
+    void remove(pid_t pid) {
+        for (auto& slot : running) {
+            pid_t held = pid;
+            if (slot.compare_exchange_strong(held, 0)) return;
+        }
+    }
+    bool has(pid_t pid) const {
+        return std::ranges::any_of(running, [&](const auto& slot) { return slot.load() == pid; });
+    }
+};
+
+Supervisors& supervisors() {
+    static Supervisors all;
+    return all;
+}
+
+// Kills the processes /proc lists as the children of pid's main thread;
+// async-signal-safe.
+void killChildrenOf(pid_t pid) {
+    char path[64];
+    childrenPath(pid, path);
+    const int list = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (list < 0) return;
+    killListed(list);
+    ::close(list);
+}
+
+// Whether every child of pid's main thread has gone (is a zombie, or
+// was never); async-signal-safe.
+bool childrenGone(pid_t pid) {
+    char path[64];
+    childrenPath(pid, path);
+    const int list = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (list < 0) return true;
+    char text[4096];
+    const ssize_t got = ::read(list, text, sizeof text - 1);
+    ::close(list);
+    for (ssize_t i = 0; i < got;) {
+        long child = 0;
+        for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+            child = child * 10 + (text[i] - '0');
+        for (; i < got && (text[i] < '0' || text[i] > '9'); ++i) {
+        }
+        if (child <= 0) continue;
+        char stat[64] = "/proc/";
+        char* p = stat + 6;
+        char digits[16];
+        int n = 0;
+        for (long v = child; v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+        while (n > 0) *p++ = digits[--n];
+        for (const char* tail = "/stat"; *tail;) *p++ = *tail++;
+        *p = '\0';
+        const int fd = ::open(stat, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char line[512];
+        const ssize_t size = ::read(fd, line, sizeof line);
+        ::close(fd);
+        // The state follows the last ')', the end of the name.
+        ssize_t end = -1;
+        for (ssize_t k = 0; k < size; ++k)
+            if (line[k] == ')') end = k;
+        if (end >= 0 && end + 2 < size && line[end + 2] != 'Z' && line[end + 2] != 'X')
+            return false;
+    }
+    return true;
+}
+
+// Ended by a signal, this process first kills each check's process, which
+// may be stopping its supervisor again and again, waits a little for it to
+// be gone, so that no stop of its comes after, and wakes the supervisor,
+// which ends the rest once this process is gone; then the signal ends it
+// as it would have (the handler was reset as it ran).
+void endChecksAndDie(int signal) {
+    Supervisors& all = supervisors();
+    for (const auto& slot : all.running)
+        if (const pid_t supervisor = slot.load(); supervisor > 0) killChildrenOf(supervisor);
+    const timespec tick{0, 1'000'000};
+    for (int waited = 0; waited < 500; ++waited) {
+        bool gone = true;
+        for (const auto& slot : all.running)
+            if (const pid_t supervisor = slot.load(); supervisor > 0)
+                gone = gone && childrenGone(supervisor);
+        if (gone) break;
+        nanosleep(&tick, nullptr);
+    }
+    for (const auto& slot : all.running)
+        if (const pid_t supervisor = slot.load(); supervisor > 0) ::kill(supervisor, SIGCONT);
+    ::raise(signal);
+}
+
+// Once: the signals that end this process by default end its checks first.
+// A signal its program handles or ignores is left to it.
+void endChecksWithThisProcess() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction ending {};
+            ending.sa_handler = endChecksAndDie;
+            sigemptyset(&ending.sa_mask);
+            ending.sa_flags = SA_RESETHAND | SA_NODEFER;
+            sigaction(signal, &ending, nullptr);
+        }
+    });
+}
+
+// How long a supervisor asked to end may take to report before it is taken
+// for stopped or lost and killed from here.
+constexpr std::chrono::seconds kSupervisorGrace{2};
+
+// How long a process killed may take to go; one that takes longer (stuck
+// in the kernel) is left, not waited on for ever.
+constexpr std::chrono::seconds kDying{10};
+
+// Kills the processes below root until none of them runs.
+void killBelow(pid_t root) {
+    for (const auto giveUp = Clock::now() + kDying; Clock::now() < giveUp;) {
+        bool running = false;
+        for (const pid_t pid : processesBelow(root)) {
+            if (!isRunning(pid)) continue;
+            running = true;
+            ::kill(pid, SIGKILL);
+        }
+        if (!running) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Kills and reaps every child of this process that is no supervisor of
+// ours, with what runs below it; the caller holds the lock.
+void endOrphans(const Supervisors& ours) {
+    for (const auto giveUp = Clock::now() + kDying; Clock::now() < giveUp;) {
+        bool any = false;
+        for (const pid_t orphan : childrenOf(getpid())) {
+            if (ours.has(orphan)) continue;
+            int status = 0;
+            if (waitpid(orphan, &status, WNOHANG) == orphan) continue;
+            any = true;
+            killBelow(orphan);
+            ::kill(orphan, SIGKILL);
+        }
+        if (!any) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A started supervisor: asked to end everything when it goes, reaped, and
+// whatever it left behind ended.
+class Supervisor {
+public:
+    Supervisor(pid_t pid, Fd& lifeline) : pid_(pid), lifeline_(lifeline) {}
+    Supervisor(const Supervisor&) = delete;
+    Supervisor& operator=(const Supervisor&) = delete;
+    ~Supervisor() {
+        lifeline_.reset();
+        // Asked to end, it does at once, unless it is stopped or lost.
+        if (!reapedWithin(kSupervisorGrace)) {
+            kill();
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        Supervisors& all = supervisors();
+        const std::lock_guard lock(all.lock);
+        all.remove(pid_);
+        endOrphans(all);
+    }
+    pid_t pid() const { return pid_; }
+    // Tells it to end everything below it now.
+    void end() { lifeline_.reset(); }
+    // Ends it and everything below it, for a supervisor that does not.
+    void kill() {
+        killBelow(pid_);
+        ::kill(pid_, SIGKILL);
+    }
+
+private:
+    bool reapedWithin(std::chrono::milliseconds bound) const {
+        const auto giveUp = Clock::now() + bound;
+        for (;;) {
+            int status = 0;
+            const pid_t got = waitpid(pid_, &status, WNOHANG);
+            if (got == pid_ || (got < 0 && errno != EINTR)) return true;
+            if (got == 0 && Clock::now() >= giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    pid_t pid_;
+    Fd& lifeline_;
+};
+
+int pollMilliseconds(std::optional<Clock::time_point> deadline, bool watchingMemory) {
+    int ms = -1;
+    if (deadline) {
+        const double left =
+            std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
+        ms = static_cast<int>(std::clamp(std::ceil(left), 0.0, double{INT_MAX}));
+    }
+    if (watchingMemory) {
+        const int tick = static_cast<int>(kMemoryTick.count());
+        ms = ms < 0 ? tick : std::min(ms, tick);
+    }
+    return ms;
+}
+
+}  // namespace
+
+std::filesystem::path selfPath() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
+    const std::optional<Clock::time_point> deadline = deadlineAfter(limits.timeoutSeconds);
+    const std::string file = start.program.string();
+    std::vector<std::string> args = {file};
+    for (std::string& a : argumentsWithChannel(
+             start, std::to_string(kChildRequest) + "," + std::to_string(kChildResult)))
+        args.push_back(std::move(a));
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Fd outRead, outWrite, errRead, errWrite, requestRead, requestWrite, resultRead, resultWrite,
+        lifeline, lifelineWrite, reportRead, reportWrite, null;
+    makePipe(outRead, outWrite);
+    makePipe(errRead, errWrite);
+    makePipe(requestRead, requestWrite);
+    makePipe(resultRead, resultWrite);
+    makePipe(lifeline, lifelineWrite);
+    makePipe(reportRead, reportWrite);
+    null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null.fd < 0) throw systemError("cannot open /dev/null");
+    requireRequestFits(start, PIPE_BUF);
+    if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
+        static_cast<ssize_t>(start.request.size()))
+        throw systemError("cannot write the request of " + file);
+    requestWrite.reset();
+
+    const int fds[kFirstFree - 3] = {lifeline.fd, reportWrite.fd, null.fd,       outWrite.fd,
+                                     errWrite.fd, requestRead.fd, resultWrite.fd};
+    Supervisors& all = supervisors();
+    endChecksWithThisProcess();
+    std::unique_lock registering(all.lock);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw systemError("cannot become a subreaper");
+    const pid_t pid = fork();
+    if (pid < 0) throw systemError("cannot start the supervisor of " + file);
+    if (pid == 0) becomeSupervisor(file.c_str(), argv.data(), fds);
+    all.add(pid);
+    registering.unlock();
+    Supervisor supervisor(pid, lifelineWrite);
+    for (Fd* fd :
+         {&lifeline, &reportWrite, &null, &outWrite, &errWrite, &requestRead, &resultWrite})
+        fd->reset();
+
+    ChildResult out;
+    Fd* streams[] = {&outRead, &errRead, &resultRead, &reportRead};
+    std::string* into[] = {&out.output, &out.errors, &out.told};
+    std::size_t toldCut = 0, reportCut = 0;
+    std::size_t* cut[] = {&out.outputLinesCut, &out.errorsLinesCut, &toldCut};
+    for (Fd* fd : streams) fcntl(fd->fd, F_SETFL, fcntl(fd->fd, F_GETFL) | O_NONBLOCK);
+    std::string reportBytes;
+    bool open[4] = {true, true, true, true};
+    // Once the supervisor is asked to end, how long its report is waited for.
+    std::optional<Clock::time_point> giveUp;
+    bool killedHere = false;
+    while (open[3]) {
+        pollfd polled[4];
+        for (int i = 0; i < 4; ++i) polled[i] = {open[i] ? streams[i]->fd : -1, POLLIN, 0};
+        const bool watching = limits.memoryBytes > 0 && !giveUp;
+        ::poll(polled, 4, pollMilliseconds(giveUp ? giveUp : deadline, watching));
+        for (int i = 0; i < 3; ++i)
+            if (open[i]) open[i] = drain(streams[i]->fd, *into[i], *cut[i]);
+        open[3] = drain(reportRead.fd, reportBytes, reportCut);
+        if (!open[3]) break;
+        if (giveUp) {
+            if (Clock::now() < *giveUp) continue;
+            supervisor.kill();
+            killedHere = true;
+            break;
+        }
+        if (deadline && Clock::now() >= *deadline) {
+            out.timedOut = true;
+        } else if (watching && memoryBytesBelow(supervisor.pid()) > limits.memoryBytes) {
+            out.overMemory = true;
+        }
+        if (out.timedOut || out.overMemory) {
+            giveUp = Clock::now() + kSupervisorGrace;
+            supervisor.end();
+        }
+    }
+    // Everything below the supervisor has ended: what they wrote is there.
+    for (int i = 0; i < 3; ++i)
+        if (open[i]) drain(streams[i]->fd, *into[i], *cut[i]);
+
+    Report report;
+    if (killedHere) {
+        endByLimit(out, limits);
+        return out;
+    }
+    if (reportBytes.size() != sizeof report) {
+        // Killed, by the module among others: the child went with it.
+        out.lost = true;
+        out.ending = "its supervisor ended without its report";
+        return out;
+    }
+    std::memcpy(&report, reportBytes.data(), sizeof report);
+    if (report.kind == Report::notStarted) throw systemError("cannot start " + file, report.value);
+    if (out.timedOut || out.overMemory) {
+        endByLimit(out, limits);
+    } else {
+        out.exitedNormally = WIFEXITED(report.value);
+        out.exitCode = out.exitedNormally ? WEXITSTATUS(report.value) : 0;
+        out.ending = describe(report.value);
+    }
+    return out;
+}
+
+}  // namespace host::validate

@@ -1,0 +1,316 @@
+// Child processes on Windows. Each child runs in a job object of its own
+// that kills its processes when its last handle closes: ours, when the
+// child is done or when this process ends, however it ends.
+#include "isolation/child_process.h"
+
+#include "isolation/child_output.h"
+#include "isolation/child_process_common.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace host::validate {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Closes a handle when it goes.
+struct Handle {
+    HANDLE h = nullptr;
+    Handle() = default;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+    void reset() {
+        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        h = nullptr;
+    }
+};
+
+// Kills every process of the job when it goes, so that the pipes' last
+// writers are gone before their readers are joined.
+struct JobEnd {
+    explicit JobEnd(HANDLE j) : job(j) {}
+    JobEnd(const JobEnd&) = delete;
+    JobEnd& operator=(const JobEnd&) = delete;
+    ~JobEnd() { TerminateJobObject(job, 1); }
+    HANDLE job;
+};
+
+// One argument quoted the way the C run-time splits a command line.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"')
+            out.append(backslashes * 2 + 1, L'\\');
+        else
+            out.append(backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+std::runtime_error systemError(const std::string& what) {
+    return std::runtime_error(what + " (error " + std::to_string(GetLastError()) + ")");
+}
+
+// The job limits what its processes may commit together where Windows
+// keeps to it; where it does not (Wine), the watch below does.
+void makeKillingJob(Handle& job, std::size_t memoryBytes) {
+    job.h = CreateJobObjectW(nullptr, nullptr);
+    if (!job.h) throw systemError("cannot make a job object");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (memoryBytes > 0) {
+        limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY;
+        limits.JobMemoryLimit = memoryBytes;
+    }
+    if (!SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+        throw systemError("cannot set up a job object");
+}
+
+// What the process has mapped of sections that no file backs (the page
+// file's), committed: memory it holds that neither the job's count nor its
+// own private bytes include.
+std::size_t pageFileSections(HANDLE process) {
+    std::size_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    wchar_t name[MAX_PATH];
+    for (const char* at = nullptr;
+         VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_MAPPED &&
+            GetMappedFileNameW(process, region.BaseAddress, name, MAX_PATH) == 0)
+            total += region.RegionSize;
+        if (region.RegionSize == 0) break;
+    }
+    return total;
+}
+
+// What the job's processes have committed together, or at most, as
+// Windows counts it for the job or as each process reports its own, with
+// the page-file-backed sections they map. Walking a process's memory for
+// those costs the shared Wine server a call a region, so it is done every
+// so many looks, the last count standing between.
+class JobMemory {
+public:
+    std::size_t operator()(HANDLE job);
+
+private:
+    static constexpr int kLooksBetweenWalks = 20;
+    int looks_ = 0;
+    std::size_t sections_ = 0;
+};
+
+std::size_t JobMemory::operator()(HANDLE job) {
+    const bool walk = looks_++ % kLooksBetweenWalks == 0;
+    if (walk) sections_ = 0;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    std::size_t peak = 0;
+    if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof(info),
+                                  nullptr))
+        peak = info.PeakJobMemoryUsed;
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[255];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 256;
+    std::size_t total = 0;
+    if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
+        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+            Handle process;
+            process.h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                    static_cast<DWORD>(ids.list.ProcessIdList[i]));
+            PROCESS_MEMORY_COUNTERS counters{};
+            counters.cb = sizeof(counters);
+            if (process.h && GetProcessMemoryInfo(process.h, &counters, sizeof(counters)))
+                total += counters.PagefileUsage;
+            if (process.h && walk) sections_ += pageFileSections(process.h);
+        }
+    }
+    return std::max(peak, total) + sections_;
+}
+
+constexpr DWORD kPipeBuffer = 1 << 16;
+
+// A pipe whose one end the child inherits.
+void makePipe(Handle& readEnd, Handle& writeEnd, bool childReads) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(&readEnd.h, &writeEnd.h, &inherit, kPipeBuffer))
+        throw systemError("cannot make a pipe");
+    SetHandleInformation(childReads ? writeEnd.h : readEnd.h, HANDLE_FLAG_INHERIT, 0);
+}
+
+// Exactly these handles go to the child, so that a child started beside it
+// gets none of another's.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        buffer_.resize(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+        if (!InitializeProcThreadAttributeList(list_, 1, 0, &size))
+            throw systemError("cannot list a child's handles");
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            DeleteProcThreadAttributeList(list_);
+            throw systemError("cannot list a child's handles");
+        }
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+    ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<char> buffer_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+std::string handleName(HANDLE h) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(h));
+}
+
+}  // namespace
+
+std::filesystem::path selfPath() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(n);
+    return buffer;
+}
+
+ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
+    const std::optional<Clock::time_point> deadline = deadlineAfter(limits.timeoutSeconds);
+    Handle job;
+    makeKillingJob(job, limits.memoryBytes);
+    Handle outRead, outWrite, errRead, errWrite, requestRead, requestWrite, resultRead, resultWrite,
+        null;
+    makePipe(outRead, outWrite, false);
+    makePipe(errRead, errWrite, false);
+    makePipe(requestRead, requestWrite, true);
+    makePipe(resultRead, resultWrite, false);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    null.h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherit, OPEN_EXISTING, 0, nullptr);
+    if (null.h == INVALID_HANDLE_VALUE) throw systemError("cannot open NUL");
+    requireRequestFits(start, kPipeBuffer);
+    DWORD put = 0;
+    if (!WriteFile(requestWrite.h, start.request.data(), static_cast<DWORD>(start.request.size()),
+                   &put, nullptr) ||
+        put != start.request.size())
+        throw systemError("cannot write the request of " + start.program.string());
+    requestWrite.reset();
+
+    std::wstring commandLine = quoted(start.program.wstring());
+    for (const std::string& a :
+         argumentsWithChannel(start, handleName(requestRead.h) + "," + handleName(resultWrite.h)))
+        commandLine += L" " + quoted(std::filesystem::path(a).wstring());
+    const InheritedHandles inherited(
+        {null.h, outWrite.h, errWrite.h, requestRead.h, resultWrite.h});
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = null.h;
+    startup.StartupInfo.hStdOutput = outWrite.h;
+    startup.StartupInfo.hStdError = errWrite.h;
+    startup.lpAttributeList = inherited.list();
+    PROCESS_INFORMATION info{};
+    // Suspended until it is in the job, so nothing it starts escapes it.
+    if (!CreateProcessW(start.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &info)) {
+        throw systemError("cannot start " + start.program.string());
+    }
+    Handle process, thread;
+    process.h = info.hProcess;
+    thread.h = info.hThread;
+    for (Handle* h : {&outWrite, &errWrite, &requestRead, &resultWrite, &null}) h->reset();
+    if (!AssignProcessToJobObject(job.h, process.h)) {
+        const std::runtime_error error =
+            systemError("cannot put " + start.program.string() + " in a job");
+        TerminateProcess(process.h, 1);
+        throw error;
+    }
+
+    ChildResult out;
+    JobMemory jobMemory;
+    {
+        // The pipes are read aside, so that the wait below can time out.
+        auto reader = [](HANDLE pipe, std::string& into, std::size_t& linesCut) {
+            return std::jthread([pipe, &into, &linesCut] {
+                char buffer[4096];
+                DWORD got = 0;
+                while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+                    appendKeepingTail(into, linesCut, buffer, got);
+            });
+        };
+        std::size_t toldCut = 0;
+        const std::jthread outReader = reader(outRead.h, out.output, out.outputLinesCut);
+        const std::jthread errReader = reader(errRead.h, out.errors, out.errorsLinesCut);
+        const std::jthread toldReader = reader(resultRead.h, out.told, toldCut);
+        const JobEnd end{job.h};
+        if (ResumeThread(thread.h) == static_cast<DWORD>(-1))
+            throw systemError("cannot resume " + start.program.string());
+        for (;;) {
+            DWORD wait = INFINITE;
+            if (deadline) {
+                const double left =
+                    std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
+                wait = left > 0 ? static_cast<DWORD>(std::ceil(left)) : 0;
+            }
+            if (limits.memoryBytes > 0)
+                wait = std::min<DWORD>(wait, static_cast<DWORD>(kMemoryTick.count()));
+            if (WaitForSingleObject(process.h, wait) != WAIT_TIMEOUT) break;
+            if (deadline && Clock::now() >= *deadline) {
+                out.timedOut = true;
+                break;
+            }
+            if (limits.memoryBytes > 0 && jobMemory(job.h) > limits.memoryBytes) {
+                out.overMemory = true;
+                break;
+            }
+        }
+        // Windows keeps to the job's limit by refusing what passes it.
+        if (!out.timedOut && limits.memoryBytes > 0 && jobMemory(job.h) >= limits.memoryBytes)
+            out.overMemory = true;
+    }
+    if (out.timedOut || out.overMemory) {
+        WaitForSingleObject(process.h, INFINITE);
+        endByLimit(out, limits);
+        return out;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.h, &code);
+    out.exitCode = static_cast<int>(code);
+    // Codes from 0xC0000000 on are exceptions the process died of.
+    out.exitedNormally = code < 0xC0000000u;
+    if (out.exitedNormally) {
+        out.ending = exitStatusEnding(code);
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof(text), "exception 0x%08lX", static_cast<unsigned long>(code));
+        out.ending = text;
+    }
+    return out;
+}
+
+}  // namespace host::validate

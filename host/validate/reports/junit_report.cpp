@@ -1,0 +1,202 @@
+#include "reports/junit_report.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "quoted.h"
+
+namespace host::validate {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the UTF-8 sequence at the start of `s` when it is a valid
+// one of an XML character, else 0: U+FFFE and U+FFFF are none.
+std::size_t xmlCharacterLength(std::string_view s) {
+    const std::size_t length = utf8Length(s);
+    if (length == 3 && s.substr(0, 2) == "\xEF\xBF" && static_cast<unsigned char>(s[2]) >= 0xBE)
+        return 0;
+    return length;
+}
+
+std::string seconds(double s) {
+    return fmt::format("{:.3f}", s);
+}
+
+void addProperty(pugi::xml_node properties, const char* name, const std::string& value) {
+    pugi::xml_node property = properties.append_child("property");
+    property.append_attribute("name") = name;
+    property.append_attribute("value") = xmlText(value).c_str();
+}
+
+void addText(pugi::xml_node parent, const char* name, const std::string& text) {
+    if (text.empty()) return;
+    parent.append_child(name).text() = xmlText(text).c_str();
+}
+
+// failure for a broken promise, error for a check that could not finish.
+void addResult(pugi::xml_node testcase, const CheckRun& run) {
+    const char* element = nullptr;
+    switch (run.outcome) {
+        case Outcome::passed: return;
+        case Outcome::failed: element = "failure"; break;
+        case Outcome::crashed:
+        case Outcome::timedOut: element = "error"; break;
+        case Outcome::skipped:
+        case Outcome::notRun: element = "skipped"; break;
+    }
+    pugi::xml_node result = testcase.append_child(element);
+    const std::string detail = xmlText(run.detail);
+    result.append_attribute("message") = detail.c_str();
+    if (isSkip(run.outcome)) return;
+    result.append_attribute("type") = std::string(outcomeName(run.outcome)).c_str();
+    result.text() = detail.c_str();
+}
+
+struct TextWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
+
+// A reader turns a carriage return in the file into a line feed: written as
+// a character reference, it reads back as itself. The writer puts none of
+// its own in, so each is one of a text's.
+std::string withCarriageReturnsKept(std::string_view xml) {
+    std::string out;
+    out.reserve(xml.size());
+    for (const char c : xml) {
+        if (c == '\r')
+            out += "&#13;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct Counts {
+    int tests = 0, failures = 0, errors = 0, skipped = 0;
+};
+
+Counts countsOf(const std::vector<CheckRun>& runs) {
+    Counts c;
+    for (const CheckRun& run : runs) {
+        ++c.tests;
+        if (run.outcome == Outcome::failed) ++c.failures;
+        if (run.outcome == Outcome::crashed || run.outcome == Outcome::timedOut) ++c.errors;
+        if (isSkip(run.outcome)) ++c.skipped;
+    }
+    return c;
+}
+
+void setCounts(pugi::xml_node node, const Counts& c, double time) {
+    node.append_attribute("tests") = c.tests;
+    node.append_attribute("failures") = c.failures;
+    node.append_attribute("errors") = c.errors;
+    node.append_attribute("skipped") = c.skipped;
+    node.append_attribute("time") = seconds(time).c_str();
+}
+
+}  // namespace
+
+std::string xmlText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto c = static_cast<unsigned char>(bytes[0]);
+        std::size_t taken = 1;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += "\xE2\x90";
+            out += static_cast<char>(0x80 + c);
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t length = xmlCharacterLength(bytes); length != 0) {
+            out += bytes.substr(0, length);
+            taken = length;
+        } else {
+            out += kReplacement;
+        }
+        bytes.remove_prefix(taken);
+    }
+    return out;
+}
+
+std::string junitFileProblem(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return "it is a folder";
+    // Appending leaves a file that is there as it is until the report
+    // replaces it.
+    std::FILE* f = std::fopen(file.string().c_str(), "ab");
+    if (!f) return std::strerror(errno);
+    std::fclose(f);
+    return {};
+}
+
+void writeJunit(const std::filesystem::path& file, const RunReport& report) {
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+
+    std::vector<CheckRun> runs = report.runs;
+    if (!report.refused.empty()) {
+        // No check ran: one error says why, so CI cannot take it for a pass.
+        runs.insert(runs.begin(), {nullptr, Outcome::crashed, report.refused, 0, {}, {}});
+    }
+    const Counts counts = countsOf(runs);
+    pugi::xml_node suites = document.append_child("testsuites");
+    suites.append_attribute("name") = "zanquil-host validate";
+    setCounts(suites, counts, report.seconds);
+
+    pugi::xml_node suite = suites.append_child("testsuite");
+    const std::string module = xmlText(report.options.module.string());
+    suite.append_attribute("name") = module.c_str();
+    setCounts(suite, counts, report.seconds);
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    suite.append_attribute("timestamp") = fmt::format("{:%Y-%m-%dT%H:%M:%S}", now).c_str();
+    pugi::xml_node properties = suite.append_child("properties");
+    addProperty(properties, "platform", std::string(kPlatform));
+    addProperty(properties, "cycles", std::to_string(report.options.cycles));
+    addProperty(properties, "seed", std::to_string(report.options.seed));
+    addProperty(properties, "load-time-limit", fmt::format("{:g}", report.options.loadTimeLimitMs));
+    addProperty(properties, "check-timeout",
+                fmt::format("{:g}", report.options.checkTimeoutSeconds));
+    addProperty(properties, "check-memory", std::to_string(report.options.checkMemoryMib));
+    addProperty(properties, "depth", std::to_string(report.options.depth));
+    addProperty(properties, "jobs", std::to_string(report.jobs));
+
+    for (const CheckRun& run : runs) {
+        pugi::xml_node testcase = suite.append_child("testcase");
+        const std::string name = run.check ? std::string(run.check->name) : "module";
+        testcase.append_attribute("name") = name.c_str();
+        testcase.append_attribute("classname") = "zanquil-host validate";
+        testcase.append_attribute("time") = seconds(run.seconds).c_str();
+        if (run.check) {
+            addProperty(testcase.append_child("properties"), "description",
+                        std::string(run.check->promise));
+        }
+        addResult(testcase, run);
+        addText(testcase, "system-out", run.output);
+        addText(testcase, "system-err", run.errors);
+    }
+    TextWriter writer;
+    document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << withCarriageReturnsKept(writer.text);
+    out.close();
+    if (!out)
+        throw std::runtime_error(fmt::format("cannot write the JUnit report {}: {}", file.string(),
+                                             std::strerror(errno)));
+}
+
+}  // namespace host::validate
