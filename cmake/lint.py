@@ -3,11 +3,16 @@
 database. Usage: cmake/lint.py BUILD_DIR [CLANG_TIDY]
 
 The database is g++'s; the flags clang does not know are kept out of
-clang-tidy's view through a copy of it. Any finding fails the run."""
+clang-tidy's view through a copy of it. Any finding fails the run.
+
+In a mingw-w64 cross tree only the sources with code of their own for
+Windows are linted (the rest are the Linux tree's), as clang sees them for
+that target, with the cross compiler's C++ headers."""
 import concurrent.futures
 import json
 import os
 import pathlib
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -32,12 +37,36 @@ def own_sources(database):
             yield entry
 
 
-def without_gcc_flags(entry):
-    entry = dict(entry)
-    if "arguments" in entry:
-        entry["arguments"] = [a for a in entry["arguments"] if a not in GCC_ONLY]
-    else:
-        entry["command"] = " ".join(w for w in entry["command"].split(" ") if w not in GCC_ONLY)
+def arguments(entry):
+    return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
+def is_cross(entry):
+    return "mingw32" in pathlib.Path(arguments(entry)[0]).name
+
+
+def windows_only(entry):
+    path = pathlib.Path(entry["directory"], entry["file"])
+    return path.stem.endswith("_windows") or "_WIN32" in path.read_text(errors="replace")
+
+
+def cross_flags(compiler):
+    # clang finds no libstdc++ of mingw-w64's posix flavour by itself; gcc's
+    # own intrinsics headers are left out, as clang brings its own.
+    probe = subprocess.run([compiler, "-std=c++20", "-E", "-x", "c++", "-", "-v"],
+                           input="", capture_output=True, text=True, check=True)
+    lines = probe.stderr.splitlines()
+    start = lines.index("#include <...> search starts here:") + 1
+    folders = [line.strip() for line in lines[start:lines.index("End of search list.")]]
+    kept = [f for f in folders
+            if not f.endswith("include-fixed") and not (f.endswith("/include") and "/gcc/" in f)]
+    return ["--target=x86_64-w64-mingw32"] + [a for f in kept for a in ("-isystem", f)]
+
+
+def for_clang(entry, extra):
+    words = [a for a in arguments(entry) if a not in GCC_ONLY]
+    entry = {k: v for k, v in entry.items() if k != "command"}
+    entry["arguments"] = [words[0]] + extra + words[1:]
     return entry
 
 
@@ -51,7 +80,12 @@ def main():
     except OSError as error:
         sys.exit(f"lint: cannot read the compile database: {error}; "
                  "configure the tree first (cmake --preset default)")
-    entries = [without_gcc_flags(e) for e in own_sources(database)]
+    entries = list(own_sources(database))
+    extra = []
+    if entries and is_cross(entries[0]):
+        extra = cross_flags(arguments(entries[0])[0])
+        entries = [e for e in entries if windows_only(e)]
+    entries = [for_clang(e, extra) for e in entries]
     if not entries:
         sys.exit(f"lint: no source of {', '.join(LINTED)} in {build}/compile_commands.json")
     with tempfile.TemporaryDirectory(prefix="zanquil-lint-") as folder:
