@@ -14,6 +14,7 @@
 #include "case_name.h"
 #include "host_fixture.h"
 #include "module_by_hand.h"
+#include "profile.h"
 #include "thrown_message.h"
 
 namespace {
@@ -161,7 +162,7 @@ const OnLoadFault kOnLoadFaults[] = {
     {"OnLoadFailingAtARegistrationHasSetTheHandleAndTheFields", "CVarManagerWrapper::registerCvar",
      3, 2, 0},
     {"OnLoadLetsAFailureThroughKeepingWhatItRegistered", "GameWrapper::HookEventWithCallerPost", 1,
-     6, 2},
+     host::zanquil::cvars().size(), 2},
 };
 
 class OnLoadFaults : public EmptyHostFixture, public ::testing::WithParamInterface<OnLoadFault> {};

@@ -12,6 +12,7 @@
 
 #include "checks/check.h"
 #include "process_probe.h"
+#include "profile.h"
 #include "run/validator.h"
 
 namespace {
@@ -114,7 +115,7 @@ struct TurnedOn {
     const char* name;
     const char* module;
     Outcome outcome;
-    const char* detail;  // how the detail of cvars starts
+    std::string detail;  // how the detail of cvars starts
 };
 
 class SupervisorTurnedOn : public ::testing::TestWithParam<TurnedOn> {};
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::timedOut,
                                "timed out after 1 s"},
                       TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
-                               "6 registrations "},
+                               std::to_string(host::zanquil::cvars().size()) + " registrations "},
                       TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
                                "the check's supervisor ended before it could tell"}),
     [](const auto& info) { return std::string(info.param.name); });
