@@ -73,18 +73,6 @@ execute_process(
 string(REPLACE "\r\n" "\n" actual_out "${actual_out}")
 string(REPLACE "\r\n" "\n" actual_err "${actual_err}")
 
-if("$ENV{ZANQUIL_GOLDEN_UPDATE}" STREQUAL "1")
-  file(WRITE "${folder}/${name}.out" "${actual_out}")
-  if(NOT actual_err STREQUAL "")
-    if(MODULE)
-      string(REPLACE "${MODULE}" "@MODULE@" actual_err "${actual_err}")
-    endif()
-    file(WRITE "${folder}/${name}.err" "${actual_err}")
-  endif()
-  message(STATUS "golden: wrote the transcript of ${file_name} (exit status ${actual_code})")
-  return()
-endif()
-
 # The number of the first line where two texts differ.
 function(first_difference a b result)
   set(line 1)
@@ -172,6 +160,27 @@ function(matches_pattern text pattern result)
     string(SUBSTRING "${pattern}" ${at} -1 pattern)
   endwhile()
 endfunction()
+
+# Writing the transcripts again keeps an expected error that still matches,
+# so that its hand-written @ANY@ stays.
+if("$ENV{ZANQUIL_GOLDEN_UPDATE}" STREQUAL "1")
+  file(WRITE "${folder}/${name}.out" "${actual_out}")
+  set(err_kept FALSE)
+  if(EXISTS "${folder}/${name}.err")
+    file(READ "${folder}/${name}.err" expected_err)
+    string(REPLACE "\r\n" "\n" expected_err "${expected_err}")
+    string(REPLACE "@MODULE@" "${MODULE}" expected_err "${expected_err}")
+    matches_pattern("${actual_err}" "${expected_err}" err_kept)
+  endif()
+  if(NOT actual_err STREQUAL "" AND NOT err_kept)
+    if(MODULE)
+      string(REPLACE "${MODULE}" "@MODULE@" actual_err "${actual_err}")
+    endif()
+    file(WRITE "${folder}/${name}.err" "${actual_err}")
+  endif()
+  message(STATUS "golden: wrote the transcript of ${file_name} (exit status ${actual_code})")
+  return()
+endif()
 
 set(failures "")
 
