@@ -24,7 +24,7 @@ using host::validate::ChildResult;
 using host::validate::endingText;
 using host::validate::runChild;
 namespace ending = host::validate::ending;
-// The name of the type; a fixture below has its own.
+// ChildEnding by another name: a fixture below is called so.
 using Ended = host::validate::ChildEnding;
 
 template <class Way>

@@ -19,8 +19,8 @@ std::vector<std::string> argumentsWithChannel(const ChildStart& start,
 // holds all of it until the child reads.
 void requireRequestFits(const ChildStart& start, std::size_t pipeBytes);
 
-// How a crash is told where the platform's file is: its signal, its
-// exception.
+// How a crash is told, by each platform's file: the signal of its wait
+// status, the exception it died of.
 std::string crashText(const ending::Crashed& crash);
 
 // When the time limit runs out; none for a limit past any real run.
