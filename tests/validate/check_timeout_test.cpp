@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -63,9 +64,10 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
          "",
          ""},
         {120, 0});
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_TRUE(r.exitedNormally) << r.ending;
-    EXPECT_EQ(r.exitCode, 1);
+    namespace ending = host::validate::ending;
+    ASSERT_FALSE(std::holds_alternative<ending::TimedOut>(r.ending));
+    EXPECT_EQ(r.ending, host::validate::ChildEnding{ending::Exited{1}})
+        << host::validate::endingText(r.ending);
 
     const std::vector<std::string> lines = linesOf(r.output);
     const auto checks = host::validate::allChecks();

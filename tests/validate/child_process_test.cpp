@@ -4,9 +4,11 @@
 // apart.
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,7 +21,16 @@
 namespace {
 
 using host::validate::ChildResult;
+using host::validate::endingText;
 using host::validate::runChild;
+namespace ending = host::validate::ending;
+// ChildEnding by another name: a fixture below is called so.
+using Ended = host::validate::ChildEnding;
+
+template <class Way>
+bool endedAs(const ChildResult& r) {
+    return std::holds_alternative<Way>(r.ending);
+}
 
 ChildResult shell(const std::string& script, double timeoutSeconds, std::size_t memoryBytes = 0) {
     return runChild({"/bin/sh", {"-c", script}, "", ""}, {timeoutSeconds, memoryBytes});
@@ -35,8 +46,7 @@ std::vector<pid_t> printedPids(const std::string& output) {
 TEST(ChildProcess, PastItsLimitIsKilledWithWhatItStarted) {
     const auto start = std::chrono::steady_clock::now();
     const ChildResult r = shell("sleep 100 & echo $!; sleep 100", 0.2);
-    EXPECT_TRUE(r.timedOut);
-    EXPECT_FALSE(r.exitedNormally);
+    EXPECT_EQ(r.ending, Ended{ending::TimedOut{}}) << endingText(r.ending);
     // Not waited out: the sleeps would take 100 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     const std::vector<pid_t> pids = printedPids(r.output);
@@ -55,9 +65,7 @@ class ChildLeaving : public ::testing::TestWithParam<LeftBehind> {};
 // end of the run.
 TEST_P(ChildLeaving, ItsEndEndsWhatItLeftRunning) {
     const ChildResult r = shell(GetParam().script, 30);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_TRUE(r.exitedNormally) << r.ending;
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.ending, Ended{ending::Exited{0}}) << endingText(r.ending);
     const std::vector<pid_t> pids = printedPids(r.output);
     ASSERT_EQ(pids.size(), 1u) << r.output;
     EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
@@ -76,44 +84,47 @@ INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildLeaving,
                                                       "cat $d/pid; rm -r $d"}),
                          caseName);
 
-struct Ending {
+struct EndingCase {
     const char* name;
     const char* script;
-    bool exitedNormally;
-    int exitCode;
+    std::optional<unsigned long> exitStatus;  // none: it crashed
     const char* ending;
 };
 
-class ChildEnding : public ::testing::TestWithParam<Ending> {};
+std::optional<unsigned long> exitStatusOf(const ChildResult& r) {
+    const auto* exited = std::get_if<ending::Exited>(&r.ending);
+    return exited ? std::optional(exited->status) : std::nullopt;
+}
+
+class ChildEnding : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(ChildEnding, IsToldAsItWas) {
-    const Ending& e = GetParam();
+    const EndingCase& e = GetParam();
     const ChildResult r = shell(e.script, 30);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitedNormally, e.exitedNormally);
-    EXPECT_EQ(r.exitCode, e.exitCode);
-    EXPECT_EQ(r.ending, e.ending);
+    EXPECT_EQ(exitStatusOf(r), e.exitStatus);
+    EXPECT_EQ(endedAs<ending::Crashed>(r), !e.exitStatus);
+    EXPECT_EQ(endingText(r.ending), e.ending);
     EXPECT_EQ(r.output, "before\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(ChildProcess, ChildEnding,
-                         ::testing::Values(Ending{"Exit0", "echo before", true, 0, "exit status 0"},
-                                           Ending{"Exit3", "echo before; exit 3", true, 3,
-                                                  "exit status 3"},
-                                           Ending{"Segfault", "echo before; kill -SEGV $$", false,
-                                                  0, "signal 11 (Segmentation fault)"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    ChildProcess, ChildEnding,
+    ::testing::Values(EndingCase{"Exit0", "echo before", 0, "exit status 0"},
+                      EndingCase{"Exit3", "echo before; exit 3", 3, "exit status 3"},
+                      EndingCase{"Segfault", "echo before; kill -SEGV $$", std::nullopt,
+                                 "signal 11 (Segmentation fault)"}),
+    caseName);
 
 TEST(ChildProcess, WithoutEndToItsOutputKeepsItsLastLines) {
     const ChildResult r = shell("head -c 5000000 /dev/zero; echo; echo last", 30);
-    EXPECT_TRUE(r.exitedNormally) << r.ending;
+    EXPECT_TRUE(endedAs<ending::Exited>(r)) << endingText(r.ending);
     EXPECT_LE(r.output.size(), std::size_t{2} << 20);
     EXPECT_TRUE(r.output.ends_with("\nlast\n"));
 }
 
 TEST(ChildProcess, WithAnEndlessLimitRunsToItsEnd) {
     const ChildResult r = shell("sleep 0.2; echo done", INFINITY);
-    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(endedAs<ending::TimedOut>(r));
     EXPECT_EQ(r.output, "done\n");
 }
 
@@ -131,7 +142,7 @@ TEST(ChildProcess, KeepsOutputErrorAndChannelApart) {
                   "--channel",
                   "the request\n"},
                  {30, 0});
-    EXPECT_TRUE(r.exitedNormally) << r.ending;
+    EXPECT_TRUE(endedAs<ending::Exited>(r)) << endingText(r.ending);
     EXPECT_EQ(r.output, "out\n");
     EXPECT_EQ(r.errors, "err\n");
     EXPECT_EQ(r.told, "the request\ndone\n");
@@ -142,16 +153,14 @@ TEST(ChildProcess, PastItsMemoryBoundIsKilled) {
     const ChildResult r =
         shell("head -c 500000000 /dev/zero | tail -c 400000000 >/dev/null; echo survived", 60,
               std::size_t{64} << 20);
-    EXPECT_TRUE(r.overMemory);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_FALSE(r.exitedNormally);
-    EXPECT_EQ(r.ending, "killed for using more than 64 MiB");
+    EXPECT_EQ(r.ending, Ended{ending::OverMemory{std::size_t{64} << 20}}) << endingText(r.ending);
+    EXPECT_EQ(endingText(r.ending), "killed for using more than 64 MiB");
     EXPECT_EQ(r.output, "");
 }
 
 TEST(ChildProcess, WithinItsMemoryBoundRunsToItsEnd) {
     const ChildResult r = shell("echo done", 30, std::size_t{64} << 20);
-    EXPECT_FALSE(r.overMemory);
+    EXPECT_FALSE(endedAs<ending::OverMemory>(r));
     EXPECT_EQ(r.output, "done\n");
 }
 

@@ -26,17 +26,23 @@ void requireRequestFits(const ChildStart& start, std::size_t pipeBytes) {
                                              start.request.size()));
 }
 
-std::string exitStatusEnding(unsigned long status) {
-    return fmt::format("exit status {}", status);
-}
-
-void endByLimit(ChildResult& result, const ChildLimits& limits) {
-    result.exitedNormally = false;
-    result.exitCode = 0;
-    if (result.timedOut)
-        result.ending = "killed after its time limit";
-    else if (result.overMemory)
-        result.ending = fmt::format("killed for using more than {} MiB", limits.memoryBytes >> 20);
+std::string endingText(const ChildEnding& ending) {
+    struct Text {
+        std::string operator()(const ending::Exited& e) const {
+            return fmt::format("exit status {}", e.status);
+        }
+        std::string operator()(const ending::Crashed& c) const { return crashText(c); }
+        std::string operator()(const ending::TimedOut&) const {
+            return "killed after its time limit";
+        }
+        std::string operator()(const ending::OverMemory& o) const {
+            return fmt::format("killed for using more than {} MiB", o.boundBytes >> 20);
+        }
+        std::string operator()(const ending::Lost&) const {
+            return "its supervisor ended without its report";
+        }
+    };
+    return std::visit(Text{}, ending);
 }
 
 std::optional<std::chrono::steady_clock::time_point> deadlineAfter(double seconds) {

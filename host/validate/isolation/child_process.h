@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace host::validate {
@@ -26,6 +27,37 @@ struct ChildLimits {
     std::size_t memoryBytes = 0;
 };
 
+// The ways a child process ends.
+namespace ending {
+struct Exited {  // by itself, with that exit status
+    unsigned long status = 0;
+    bool operator==(const Exited&) const = default;
+};
+// Otherwise than by itself: its wait status on POSIX (a signal, mostly),
+// the exception it died of on Windows.
+struct Crashed {
+    unsigned long how = 0;
+    bool operator==(const Crashed&) const = default;
+};
+struct TimedOut {  // killed for running past its time limit
+    bool operator==(const TimedOut&) const = default;
+};
+struct OverMemory {  // killed for using more than its memory bound
+    std::size_t boundBytes = 0;
+    bool operator==(const OverMemory&) const = default;
+};
+struct Lost {  // what watched it ended first, unable to tell how it ended
+    bool operator==(const Lost&) const = default;
+};
+}  // namespace ending
+
+using ChildEnding = std::variant<ending::Exited, ending::Crashed, ending::TimedOut,
+                                 ending::OverMemory, ending::Lost>;
+
+// The ending as the validator tells it: "exit status 0", "signal 11
+// (Segmentation fault)", "killed after its time limit", ...
+std::string endingText(const ChildEnding& ending);
+
 // How a child process ended and what it wrote, each stream kept to its
 // last part when there is much of it.
 struct ChildResult {
@@ -35,12 +67,7 @@ struct ChildResult {
     std::size_t outputLinesCut = 0;
     std::size_t errorsLinesCut = 0;
     std::string told;  // what came over the channel's result end
-    bool exitedNormally = false;
-    int exitCode = 0;
-    bool timedOut = false;    // killed for running past its time limit
-    bool overMemory = false;  // killed for using more than its memory bound
-    bool lost = false;        // what watched it ended first, unable to tell how it ended
-    std::string ending;       // "exit status 0", "signal 11 (Segmentation fault)", ...
+    ChildEnding ending = ending::Lost{};
 };
 
 // The running program's own file, to run it again as a child.

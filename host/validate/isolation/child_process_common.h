@@ -19,11 +19,9 @@ std::vector<std::string> argumentsWithChannel(const ChildStart& start,
 // holds all of it until the child reads.
 void requireRequestFits(const ChildStart& start, std::size_t pipeBytes);
 
-// The ending of a child that ended by itself with that status.
-std::string exitStatusEnding(unsigned long status);
-
-// The ending of a child killed for a limit it broke.
-void endByLimit(ChildResult& result, const ChildLimits& limits);
+// How a crash is told, by each platform's file: the signal of its wait
+// status, the exception it died of.
+std::string crashText(const ending::Crashed& crash);
 
 // When the time limit runs out; none for a limit past any real run.
 std::optional<std::chrono::steady_clock::time_point> deadlineAfter(double seconds);

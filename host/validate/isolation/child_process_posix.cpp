@@ -64,21 +64,56 @@ void makePipe(Fd& readEnd, Fd& writeEnd) {
     writeEnd.fd = ends[1];
 }
 
-// The descriptors the supervisor keeps, at these numbers, and what the
-// child gets of them.
-enum SupervisorFd : int {
-    kLifeline = 3,  // readable, or closed, once this process wants the end
-    kReport,        // the supervisor's report of the end
-    kNull,
-    kChildOut,
-    kChildErr,
-    kChannelRequest,
-    kChannelResult,
-    kFirstFree,
+// The descriptors a run gives its supervisor, which keeps them at 3, 4, ...
+// in this order; childFd tells what the child gets of them.
+struct Given {
+    enum : int {
+        lifeline,  // readable, or closed, once this process wants the end
+        report,    // the supervisor's report of the end
+        null,
+        out,
+        err,
+        request,  // the channel's ends
+        result,
+        count,
+    };
 };
+constexpr int supervisorFd(int given) {
+    return 3 + given;
+}
+constexpr int kFirstFree = supervisorFd(Given::count);
 // The channel's ends in the child.
 constexpr int kChildRequest = 3;
 constexpr int kChildResult = 4;
+constexpr int kNotGiven = -1;
+
+// Where the child gets a descriptor given; none of the supervisor's own.
+constexpr int childFd(int given) {
+    switch (given) {
+        case Given::null: return STDIN_FILENO;
+        case Given::out: return STDOUT_FILENO;
+        case Given::err: return STDERR_FILENO;
+        case Given::request: return kChildRequest;
+        case Given::result: return kChildResult;
+        default: return kNotGiven;
+    }
+}
+
+constexpr bool isChildFd(int fd) {
+    for (int i = 0; i < Given::count; ++i)
+        if (childFd(i) == fd) return true;
+    return false;
+}
+
+// Placing the child's descriptors in order overwrites none still to be
+// placed.
+constexpr bool placedInOrder() {
+    for (int i = 0; i < Given::count; ++i)
+        for (int later = i + 1; later < Given::count; ++later)
+            if (childFd(i) == supervisorFd(later) && childFd(later) != kNotGiven) return false;
+    return true;
+}
+static_assert(placedInOrder());
 
 // What the supervisor reports when it is done.
 struct Report {
@@ -94,15 +129,18 @@ void closeFrom(int first) {
     for (int fd = first; fd < 65536; ++fd) ::close(fd);
 }
 
+// The descriptors of Given, as this process has them.
+using GivenFds = std::array<int, Given::count>;
+
 // Moves the descriptors to 3, 4, ... in order and closes every other one
 // from 3 on.
-bool placeDescriptors(const int (&fds)[kFirstFree - 3]) {
+bool placeDescriptors(const GivenFds& fds) {
     constexpr int kAside = kFirstFree;
-    int aside[kFirstFree - 3];
-    for (int i = 0; i < kFirstFree - 3; ++i)
+    GivenFds aside{};
+    for (int i = 0; i < Given::count; ++i)
         if ((aside[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, kAside)) < 0) return false;
-    for (int i = 0; i < kFirstFree - 3; ++i)
-        if (dup2(aside[i], 3 + i) != 3 + i) return false;
+    for (int i = 0; i < Given::count; ++i)
+        if (dup2(aside[i], supervisorFd(i)) != supervisorFd(i)) return false;
     closeFrom(kFirstFree);
     return true;
 }
@@ -118,24 +156,27 @@ void writeAll(int fd, const void* data, std::size_t size) {
     }
 }
 
+// Writes the text at p; where it ends.
+char* put(char* p, const char* text) {
+    while (*text) *p++ = *text++;
+    return p;
+}
+
+// Writes the number at p in decimal; where it ends.
+char* putNumber(char* p, unsigned long number) {
+    char digits[24];
+    int n = 0;
+    for (unsigned long v = number; n == 0 || v > 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+    while (n > 0) *p++ = digits[--n];
+    return p;
+}
+
 // "/proc/<pid>/task/<pid>/children" of a single-threaded process.
 void childrenPath(pid_t pid, char (&path)[64]) {
-    char digits[16];
-    int n = 0;
-    for (unsigned long v = static_cast<unsigned long>(pid); n == 0 || v > 0; v /= 10)
-        digits[n++] = static_cast<char>('0' + v % 10);
-    char* p = path;
-    auto put = [&](const char* s) {
-        while (*s) *p++ = *s++;
-    };
-    auto putPid = [&] {
-        for (int i = n - 1; i >= 0; --i) *p++ = digits[i];
-    };
-    put("/proc/");
-    putPid();
-    put("/task/");
-    putPid();
-    put("/children");
+    const auto number = static_cast<unsigned long>(pid);
+    char* p =
+        put(putNumber(put(putNumber(put(path, "/proc/"), number), "/task/"), number), "/children");
     *p = '\0';
 }
 
@@ -161,12 +202,18 @@ void killListed(int list) {
     if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
+// How the child's wait went.
+struct Reaped {
+    bool done = false;
+    int status = 0;  // its wait status, once done
+};
+
 // Kills every process below this one until none is left, and reaps them;
-// the child's wait status, when it is among them, goes to childStatus.
+// the child's wait status, when it is among them, goes to reaped.
 // `opened` is the list of this process's children, opened before the child
 // started so that a child that takes the supervisor's descriptors away
 // cannot keep it from reading the list; it is read again from its start.
-void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped, int& childStatus) {
+void killEverythingBelow(pid_t self, int opened, pid_t child, Reaped& reaped) {
     char path[64];
     childrenPath(self, path);
     for (;;) {
@@ -178,13 +225,15 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped,
             if (list != opened) ::close(list);
         }
         int status = 0;
-        const pid_t reaped = waitpid(-1, &status, 0);
-        if (reaped < 0 && errno == ECHILD) return;
-        if (reaped == child && !childReaped) {
-            childReaped = true;
-            childStatus = status;
-        }
+        const pid_t gone = waitpid(-1, &status, 0);
+        if (gone < 0 && errno == ECHILD) return;
+        if (gone == child && !reaped.done) reaped = {true, status};
     }
+}
+
+[[noreturn]] void reportAndExit(const Report& report) {
+    writeAll(supervisorFd(Given::report), &report, sizeof report);
+    _exit(0);
 }
 
 // The child between fork and exec.
@@ -192,12 +241,12 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped,
                               const sigset_t& mask, int startReport) {
     setpgid(0, 0);
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
-    const bool placed = dup2(kNull, STDIN_FILENO) == STDIN_FILENO &&
-                        dup2(kChildOut, STDOUT_FILENO) == STDOUT_FILENO &&
-                        dup2(kChildErr, STDERR_FILENO) == STDERR_FILENO &&
-                        dup2(kChannelRequest, kChildRequest) == kChildRequest &&
-                        dup2(kChannelResult, kChildResult) == kChildResult;
-    for (int fd = kChildResult + 1; fd < kFirstFree; ++fd) ::close(fd);
+    bool placed = true;
+    for (int i = 0; i < Given::count; ++i)
+        if (childFd(i) != kNotGiven)
+            placed = placed && dup2(supervisorFd(i), childFd(i)) == childFd(i);
+    for (int i = 0; i < Given::count; ++i)
+        if (!isChildFd(supervisorFd(i))) ::close(supervisorFd(i));
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     if (placed) execve(file, argv, environ);
     const int error = errno;
@@ -205,68 +254,72 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, bool& childReaped,
     _exit(127);
 }
 
-// The supervisor: starts the child, waits for its end or for this
-// process's word, then ends everything below it and reports. Only SIGKILL
-// ends it before.
-[[noreturn]] void becomeSupervisor(const char* file, char* const argv[],
-                                   const int (&fds)[kFirstFree - 3]) {
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    Report report;
-    // Stopped by the module, it is woken when this process's thread goes,
-    // however it went, to find the lifeline closed and end everything.
-    if (!placeDescriptors(fds) || prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 ||
-        prctl(PR_SET_PDEATHSIG, SIGCONT) != 0) {
-        report = {Report::notStarted, errno};
-        writeAll(kReport, &report, sizeof report);
-        _exit(0);
-    }
-    const pid_t self = getpid();
-    char childrenList[64];
-    childrenPath(self, childrenList);
-    const int children = ::open(childrenList, O_RDONLY | O_CLOEXEC);
+// Starts the child with the signal mask the supervisor had and leaves the
+// child's descriptors to it; its pid. One that did not start, or could not
+// run the program, leaves the report of why.
+pid_t startChild(const char* file, char* const argv[], pid_t self, const sigset_t& mask,
+                 Report& report) {
     int start[2];
-    if (pipe2(start, O_CLOEXEC) != 0) {
-        report = {Report::notStarted, errno};
-        writeAll(kReport, &report, sizeof report);
-        _exit(0);
-    }
+    if (pipe2(start, O_CLOEXEC) != 0) reportAndExit({Report::notStarted, errno});
     const pid_t child = fork();
-    if (child == 0) becomeChild(file, argv, self, before, start[1]);
+    if (child == 0) becomeChild(file, argv, self, mask, start[1]);
     const int forkError = errno;
     ::close(start[1]);
-    for (int fd = kNull; fd < kFirstFree; ++fd) ::close(fd);
-    bool childReaped = false;
-    int status = 0;
-    int startError = 0;
-    ssize_t got = 0;
+    for (int i = 0; i < Given::count; ++i)
+        if (childFd(i) != kNotGiven) ::close(supervisorFd(i));
     if (child < 0) {
         report = {Report::notStarted, forkError};
     } else {
+        int startError = 0;
+        ssize_t got = 0;
         while ((got = ::read(start[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
         }
         if (got > 0) report = {Report::notStarted, startError};
     }
     ::close(start[0]);
-    if (child > 0 && got <= 0) {
-        const int childFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-        for (;;) {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                childReaped = true;
-                report = {Report::ended, status};
-                break;
-            }
-            pollfd fds[2] = {{kLifeline, POLLIN, 0}, {childFd, POLLIN, 0}};
-            // Without a descriptor of the child, short ticks instead.
-            const int ready = ::poll(fds, childFd >= 0 ? 2 : 1, childFd >= 0 ? -1 : 10);
-            if (ready > 0 && fds[0].revents != 0) break;
+    return child;
+}
+
+// Waits for the child's end, reaping it into reaped and report, or for this
+// process's word on the lifeline.
+void awaitEndOrWord(pid_t child, Reaped& reaped, Report& report) {
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    for (;;) {
+        if (waitpid(child, &reaped.status, WNOHANG) == child) {
+            reaped.done = true;
+            report = {Report::ended, reaped.status};
+            return;
         }
+        pollfd fds[2] = {{supervisorFd(Given::lifeline), POLLIN, 0}, {pidFd, POLLIN, 0}};
+        // Without a descriptor of the child, short ticks instead.
+        const int ready = ::poll(fds, pidFd >= 0 ? 2 : 1, pidFd >= 0 ? -1 : 10);
+        if (ready > 0 && fds[0].revents != 0) return;
     }
-    killEverythingBelow(self, children, child, childReaped, status);
-    if (report.kind == Report::killed && childReaped) report.value = status;
-    writeAll(kReport, &report, sizeof report);
-    _exit(0);
+}
+
+// The supervisor: starts the child, waits for its end or for this
+// process's word, then ends everything below it and reports. Only SIGKILL
+// ends it before.
+[[noreturn]] void becomeSupervisor(const char* file, char* const argv[], const GivenFds& fds) {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    // Stopped by the module, it is woken when this process's thread goes,
+    // however it went, to find the lifeline closed and end everything.
+    if (!placeDescriptors(fds) || prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 ||
+        prctl(PR_SET_PDEATHSIG, SIGCONT) != 0)
+        reportAndExit({Report::notStarted, errno});
+    const pid_t self = getpid();
+    char childrenList[64];
+    childrenPath(self, childrenList);
+    const int children = ::open(childrenList, O_RDONLY | O_CLOEXEC);
+    Report report;
+    const pid_t child = startChild(file, argv, self, before, report);
+    Reaped reaped;
+    if (report.kind != Report::notStarted) awaitEndOrWord(child, reaped, report);
+    killEverythingBelow(self, children, child, reaped);
+    if (report.kind == Report::killed && reaped.done) report.value = reaped.status;
+    reportAndExit(report);
 }
 
 // Reads what is there; false once the pipe is closed.
@@ -282,15 +335,6 @@ bool drain(int fd, std::string& into, std::size_t& linesCut) {
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
     }
-}
-
-std::string describe(int status) {
-    if (WIFEXITED(status)) return exitStatusEnding(static_cast<unsigned long>(WEXITSTATUS(status)));
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
-    }
-    return "status " + std::to_string(status);
 }
 
 // The supervisors this process runs. It is the subreaper of what a killed
@@ -336,6 +380,22 @@ void killChildrenOf(pid_t pid) {
     ::close(list);
 }
 
+// Whether the process is there and no zombie; async-signal-safe.
+bool isLive(long pid) {
+    char stat[64];
+    *put(putNumber(put(stat, "/proc/"), static_cast<unsigned long>(pid)), "/stat") = '\0';
+    const int fd = ::open(stat, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char line[512];
+    const ssize_t size = ::read(fd, line, sizeof line);
+    ::close(fd);
+    // The state follows the last ')', the end of the name.
+    ssize_t end = -1;
+    for (ssize_t k = 0; k < size; ++k)
+        if (line[k] == ')') end = k;
+    return end >= 0 && end + 2 < size && line[end + 2] != 'Z' && line[end + 2] != 'X';
+}
+
 // Whether every child of pid's main thread has gone (is a zombie, or
 // was never); async-signal-safe.
 bool childrenGone(pid_t pid) {
@@ -352,26 +412,7 @@ bool childrenGone(pid_t pid) {
             child = child * 10 + (text[i] - '0');
         for (; i < got && (text[i] < '0' || text[i] > '9'); ++i) {
         }
-        if (child <= 0) continue;
-        char stat[64] = "/proc/";
-        char* p = stat + 6;
-        char digits[16];
-        int n = 0;
-        for (long v = child; v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-        while (n > 0) *p++ = digits[--n];
-        for (const char* tail = "/stat"; *tail;) *p++ = *tail++;
-        *p = '\0';
-        const int fd = ::open(stat, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char line[512];
-        const ssize_t size = ::read(fd, line, sizeof line);
-        ::close(fd);
-        // The state follows the last ')', the end of the name.
-        ssize_t end = -1;
-        for (ssize_t k = 0; k < size; ++k)
-            if (line[k] == ')') end = k;
-        if (end >= 0 && end + 2 < size && line[end + 2] != 'Z' && line[end + 2] != 'X')
-            return false;
+        if (child > 0 && isLive(child)) return false;
     }
     return true;
 }
@@ -517,7 +558,158 @@ int pollMilliseconds(std::optional<Clock::time_point> deadline, bool watchingMem
     return ms;
 }
 
+// The program and its arguments as execve takes them.
+class ArgumentVector {
+public:
+    explicit ArgumentVector(const ChildStart& start) : strings_{start.program.string()} {
+        for (std::string& a : argumentsWithChannel(
+                 start, std::to_string(kChildRequest) + "," + std::to_string(kChildResult)))
+            strings_.push_back(std::move(a));
+        pointers_.reserve(strings_.size() + 1);
+        for (std::string& a : strings_) pointers_.push_back(a.data());
+        pointers_.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+    const char* file() const { return strings_.front().c_str(); }
+    char* const* argv() const { return pointers_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+// The streams read here, in the order they are polled.
+struct Read {
+    enum : int { output, errors, told, report, count };
+};
+
+// A run's descriptors: the ends this process keeps and those it gives the
+// supervisor, the request already in its pipe.
+struct RunDescriptors {
+    std::array<Fd, Read::count> read;
+    Fd lifeline;  // its write end: closed, the supervisor ends everything
+    std::array<Fd, Given::count> given;
+
+    RunDescriptors(const ChildStart& start, const std::string& file) {
+        Fd requestWrite;
+        makePipe(read[Read::output], given[Given::out]);
+        makePipe(read[Read::errors], given[Given::err]);
+        makePipe(given[Given::request], requestWrite);
+        makePipe(read[Read::told], given[Given::result]);
+        makePipe(given[Given::lifeline], lifeline);
+        makePipe(read[Read::report], given[Given::report]);
+        given[Given::null].fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (given[Given::null].fd < 0) throw systemError("cannot open /dev/null");
+        requireRequestFits(start, PIPE_BUF);
+        if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
+            static_cast<ssize_t>(start.request.size()))
+            throw systemError("cannot write the request of " + file);
+    }
+    GivenFds givenFds() const {
+        GivenFds fds{};
+        for (int i = 0; i < Given::count; ++i) fds[i] = given[i].fd;
+        return fds;
+    }
+};
+
+// Starts the supervisor of the child, one of this process's supervisors
+// from its start on.
+pid_t startSupervisor(const ArgumentVector& args, const RunDescriptors& fds) {
+    const GivenFds given = fds.givenFds();
+    Supervisors& all = supervisors();
+    endChecksWithThisProcess();
+    std::unique_lock registering(all.lock);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw systemError("cannot become a subreaper");
+    const pid_t pid = fork();
+    if (pid < 0) throw systemError(std::string("cannot start the supervisor of ") + args.file());
+    if (pid == 0) becomeSupervisor(args.file(), args.argv(), given);
+    all.add(pid);
+    return pid;
+}
+
+// What watching a supervisor found.
+struct Watched {
+    std::array<std::string, Read::count> text;
+    std::array<std::size_t, Read::count> linesCut{};
+    std::optional<ChildEnding> limitBroken;  // timed out or over memory
+    // Killed from here, for not reporting in time once asked to end.
+    bool killedHere = false;
+};
+
+// The limit the child has broken by now, if any.
+std::optional<ChildEnding> brokenLimit(std::optional<Clock::time_point> deadline,
+                                       bool watchingMemory, pid_t supervisor,
+                                       const ChildLimits& limits) {
+    if (deadline && Clock::now() >= *deadline) return ending::TimedOut{};
+    if (watchingMemory && memoryBytesBelow(supervisor) > limits.memoryBytes)
+        return ending::OverMemory{limits.memoryBytes};
+    return std::nullopt;
+}
+
+// Reads the streams until the supervisor has reported. Once the child
+// breaks a limit the supervisor is asked to end, and killed from here when
+// it has not reported kSupervisorGrace after.
+Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
+              std::optional<Clock::time_point> deadline, const ChildLimits& limits) {
+    Watched out;
+    for (const Fd& fd : read) fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
+    std::array<bool, Read::count> open;
+    open.fill(true);
+    // Once the supervisor is asked to end, how long its report is waited for.
+    std::optional<Clock::time_point> giveUp;
+    while (open[Read::report]) {
+        std::array<pollfd, Read::count> polled{};
+        for (int i = 0; i < Read::count; ++i) polled[i] = {open[i] ? read[i].fd : -1, POLLIN, 0};
+        const bool watching = limits.memoryBytes > 0 && !giveUp;
+        ::poll(polled.data(), polled.size(),
+               pollMilliseconds(giveUp ? giveUp : deadline, watching));
+        for (int i = 0; i < Read::count; ++i)
+            if (open[i]) open[i] = drain(read[i].fd, out.text[i], out.linesCut[i]);
+        if (!open[Read::report]) break;
+        if (giveUp) {
+            if (Clock::now() < *giveUp) continue;
+            supervisor.kill();
+            out.killedHere = true;
+            break;
+        }
+        out.limitBroken = brokenLimit(deadline, watching, supervisor.pid(), limits);
+        if (out.limitBroken) {
+            giveUp = Clock::now() + kSupervisorGrace;
+            supervisor.end();
+        }
+    }
+    // Everything below the supervisor has ended: what they wrote is there.
+    for (int i = 0; i < Read::report; ++i)
+        if (open[i]) drain(read[i].fd, out.text[i], out.linesCut[i]);
+    return out;
+}
+
+// How the child ended, from what watching its supervisor found.
+ChildEnding endingOf(const Watched& watched, const std::string& file) {
+    if (watched.killedHere) return *watched.limitBroken;
+    const std::string& bytes = watched.text[Read::report];
+    Report report;
+    // Killed, by the module among others: the child went with it.
+    if (bytes.size() != sizeof report) return ending::Lost{};
+    std::memcpy(&report, bytes.data(), sizeof report);
+    if (report.kind == Report::notStarted) throw systemError("cannot start " + file, report.value);
+    if (watched.limitBroken) return *watched.limitBroken;
+    if (WIFEXITED(report.value))
+        return ending::Exited{static_cast<unsigned long>(WEXITSTATUS(report.value))};
+    return ending::Crashed{static_cast<unsigned long>(report.value)};
+}
+
 }  // namespace
+
+std::string crashText(const ending::Crashed& crash) {
+    const int status = static_cast<int>(crash.how);
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    }
+    return "status " + std::to_string(status);
+}
 
 std::filesystem::path selfPath() {
     return std::filesystem::read_symlink("/proc/self/exe");
@@ -525,108 +717,18 @@ std::filesystem::path selfPath() {
 
 ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     const std::optional<Clock::time_point> deadline = deadlineAfter(limits.timeoutSeconds);
-    const std::string file = start.program.string();
-    std::vector<std::string> args = {file};
-    for (std::string& a : argumentsWithChannel(
-             start, std::to_string(kChildRequest) + "," + std::to_string(kChildResult)))
-        args.push_back(std::move(a));
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Fd outRead, outWrite, errRead, errWrite, requestRead, requestWrite, resultRead, resultWrite,
-        lifeline, lifelineWrite, reportRead, reportWrite, null;
-    makePipe(outRead, outWrite);
-    makePipe(errRead, errWrite);
-    makePipe(requestRead, requestWrite);
-    makePipe(resultRead, resultWrite);
-    makePipe(lifeline, lifelineWrite);
-    makePipe(reportRead, reportWrite);
-    null.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null.fd < 0) throw systemError("cannot open /dev/null");
-    requireRequestFits(start, PIPE_BUF);
-    if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
-        static_cast<ssize_t>(start.request.size()))
-        throw systemError("cannot write the request of " + file);
-    requestWrite.reset();
-
-    const int fds[kFirstFree - 3] = {lifeline.fd, reportWrite.fd, null.fd,       outWrite.fd,
-                                     errWrite.fd, requestRead.fd, resultWrite.fd};
-    Supervisors& all = supervisors();
-    endChecksWithThisProcess();
-    std::unique_lock registering(all.lock);
-    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw systemError("cannot become a subreaper");
-    const pid_t pid = fork();
-    if (pid < 0) throw systemError("cannot start the supervisor of " + file);
-    if (pid == 0) becomeSupervisor(file.c_str(), argv.data(), fds);
-    all.add(pid);
-    registering.unlock();
-    Supervisor supervisor(pid, lifelineWrite);
-    for (Fd* fd :
-         {&lifeline, &reportWrite, &null, &outWrite, &errWrite, &requestRead, &resultWrite})
-        fd->reset();
-
+    const ArgumentVector args(start);
+    RunDescriptors fds(start, args.file());
+    Supervisor supervisor(startSupervisor(args, fds), fds.lifeline);
+    for (Fd& fd : fds.given) fd.reset();
+    Watched watched = watch(supervisor, fds.read, deadline, limits);
     ChildResult out;
-    Fd* streams[] = {&outRead, &errRead, &resultRead, &reportRead};
-    std::string* into[] = {&out.output, &out.errors, &out.told};
-    std::size_t toldCut = 0, reportCut = 0;
-    std::size_t* cut[] = {&out.outputLinesCut, &out.errorsLinesCut, &toldCut};
-    for (Fd* fd : streams) fcntl(fd->fd, F_SETFL, fcntl(fd->fd, F_GETFL) | O_NONBLOCK);
-    std::string reportBytes;
-    bool open[4] = {true, true, true, true};
-    // Once the supervisor is asked to end, how long its report is waited for.
-    std::optional<Clock::time_point> giveUp;
-    bool killedHere = false;
-    while (open[3]) {
-        pollfd polled[4];
-        for (int i = 0; i < 4; ++i) polled[i] = {open[i] ? streams[i]->fd : -1, POLLIN, 0};
-        const bool watching = limits.memoryBytes > 0 && !giveUp;
-        ::poll(polled, 4, pollMilliseconds(giveUp ? giveUp : deadline, watching));
-        for (int i = 0; i < 3; ++i)
-            if (open[i]) open[i] = drain(streams[i]->fd, *into[i], *cut[i]);
-        open[3] = drain(reportRead.fd, reportBytes, reportCut);
-        if (!open[3]) break;
-        if (giveUp) {
-            if (Clock::now() < *giveUp) continue;
-            supervisor.kill();
-            killedHere = true;
-            break;
-        }
-        if (deadline && Clock::now() >= *deadline) {
-            out.timedOut = true;
-        } else if (watching && memoryBytesBelow(supervisor.pid()) > limits.memoryBytes) {
-            out.overMemory = true;
-        }
-        if (out.timedOut || out.overMemory) {
-            giveUp = Clock::now() + kSupervisorGrace;
-            supervisor.end();
-        }
-    }
-    // Everything below the supervisor has ended: what they wrote is there.
-    for (int i = 0; i < 3; ++i)
-        if (open[i]) drain(streams[i]->fd, *into[i], *cut[i]);
-
-    Report report;
-    if (killedHere) {
-        endByLimit(out, limits);
-        return out;
-    }
-    if (reportBytes.size() != sizeof report) {
-        // Killed, by the module among others: the child went with it.
-        out.lost = true;
-        out.ending = "its supervisor ended without its report";
-        return out;
-    }
-    std::memcpy(&report, reportBytes.data(), sizeof report);
-    if (report.kind == Report::notStarted) throw systemError("cannot start " + file, report.value);
-    if (out.timedOut || out.overMemory) {
-        endByLimit(out, limits);
-    } else {
-        out.exitedNormally = WIFEXITED(report.value);
-        out.exitCode = out.exitedNormally ? WEXITSTATUS(report.value) : 0;
-        out.ending = describe(report.value);
-    }
+    out.output = std::move(watched.text[Read::output]);
+    out.errors = std::move(watched.text[Read::errors]);
+    out.told = std::move(watched.text[Read::told]);
+    out.outputLinesCut = watched.linesCut[Read::output];
+    out.errorsLinesCut = watched.linesCut[Read::errors];
+    out.ending = endingOf(watched, args.file());
     return out;
 }
 

@@ -189,7 +189,150 @@ std::string handleName(HANDLE h) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(h));
 }
 
+// A run's pipes and the null device: the ends read here and the child's,
+// the request already in its pipe.
+struct ChildHandles {
+    Handle outRead, errRead, resultRead;
+    Handle null, outWrite, errWrite, requestRead, resultWrite;
+
+    explicit ChildHandles(const ChildStart& start) {
+        Handle requestWrite;
+        makePipe(outRead, outWrite, false);
+        makePipe(errRead, errWrite, false);
+        makePipe(requestRead, requestWrite, true);
+        makePipe(resultRead, resultWrite, false);
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        null.h =
+            CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, OPEN_EXISTING, 0, nullptr);
+        if (null.h == INVALID_HANDLE_VALUE) throw systemError("cannot open NUL");
+        requireRequestFits(start, kPipeBuffer);
+        DWORD put = 0;
+        if (!WriteFile(requestWrite.h, start.request.data(),
+                       static_cast<DWORD>(start.request.size()), &put, nullptr) ||
+            put != start.request.size())
+            throw systemError("cannot write the request of " + start.program.string());
+    }
+    // Once the child has them.
+    void closeChildEnds() {
+        for (Handle* h : {&outWrite, &errWrite, &requestRead, &resultWrite, &null}) h->reset();
+    }
+};
+
+std::wstring commandLineOf(const ChildStart& start, const ChildHandles& handles) {
+    std::wstring commandLine = quoted(start.program.wstring());
+    for (const std::string& a : argumentsWithChannel(
+             start, handleName(handles.requestRead.h) + "," + handleName(handles.resultWrite.h)))
+        commandLine += L" " + quoted(std::filesystem::path(a).wstring());
+    return commandLine;
+}
+
+// The child in its job, started suspended until it is there, so that
+// nothing it starts escapes the job.
+struct ChildProcess {
+    Handle process, thread;
+    HANDLE job;
+    std::string program;
+
+    ChildProcess(const ChildStart& start, ChildHandles& handles, HANDLE j)
+        : job(j), program(start.program.string()) {
+        std::wstring commandLine = commandLineOf(start, handles);
+        const InheritedHandles inherited({handles.null.h, handles.outWrite.h, handles.errWrite.h,
+                                          handles.requestRead.h, handles.resultWrite.h});
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof(startup);
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = handles.null.h;
+        startup.StartupInfo.hStdOutput = handles.outWrite.h;
+        startup.StartupInfo.hStdError = handles.errWrite.h;
+        startup.lpAttributeList = inherited.list();
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(start.program.wstring().c_str(), commandLine.data(), nullptr, nullptr,
+                            TRUE, CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                            &startup.StartupInfo, &info)) {
+            throw systemError("cannot start " + program);
+        }
+        process.h = info.hProcess;
+        thread.h = info.hThread;
+        handles.closeChildEnds();
+        if (!AssignProcessToJobObject(job, process.h)) {
+            const std::runtime_error error = systemError("cannot put " + program + " in a job");
+            TerminateProcess(process.h, 1);
+            throw error;
+        }
+    }
+};
+
+// Reads the pipe to its end on a thread of its own.
+std::jthread readAside(HANDLE pipe, std::string& into, std::size_t& linesCut) {
+    return std::jthread([pipe, &into, &linesCut] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+            appendKeepingTail(into, linesCut, buffer, got);
+    });
+}
+
+DWORD waitMilliseconds(std::optional<Clock::time_point> deadline, bool watchingMemory) {
+    DWORD wait = INFINITE;
+    if (deadline) {
+        const double left =
+            std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
+        wait = left > 0 ? static_cast<DWORD>(std::ceil(left)) : 0;
+    }
+    if (watchingMemory) wait = std::min<DWORD>(wait, static_cast<DWORD>(kMemoryTick.count()));
+    return wait;
+}
+
+// Waits for the process to end; the limit it broke before, if any.
+std::optional<ChildEnding> awaitEnd(HANDLE process, HANDLE job,
+                                    std::optional<Clock::time_point> deadline,
+                                    const ChildLimits& limits) {
+    const bool watchingMemory = limits.memoryBytes > 0;
+    const ChildEnding overMemory = ending::OverMemory{limits.memoryBytes};
+    JobMemory jobMemory;
+    while (WaitForSingleObject(process, waitMilliseconds(deadline, watchingMemory)) ==
+           WAIT_TIMEOUT) {
+        if (deadline && Clock::now() >= *deadline) return ending::TimedOut{};
+        if (watchingMemory && jobMemory(job) > limits.memoryBytes) return overMemory;
+    }
+    // Windows keeps to the job's limit by refusing what passes it.
+    if (watchingMemory && jobMemory(job) >= limits.memoryBytes) return overMemory;
+    return std::nullopt;
+}
+
+// Runs the child until it ends or breaks a limit, its streams read into
+// out, and leaves nothing of its job running; the limit it broke, if any.
+std::optional<ChildEnding> runToEnd(const ChildProcess& child, const ChildHandles& handles,
+                                    std::optional<Clock::time_point> deadline,
+                                    const ChildLimits& limits, ChildResult& out) {
+    // The pipes are read aside, so that the wait can time out.
+    std::size_t toldCut = 0;
+    const std::jthread outReader = readAside(handles.outRead.h, out.output, out.outputLinesCut);
+    const std::jthread errReader = readAside(handles.errRead.h, out.errors, out.errorsLinesCut);
+    const std::jthread toldReader = readAside(handles.resultRead.h, out.told, toldCut);
+    const JobEnd end{child.job};
+    if (ResumeThread(child.thread.h) == static_cast<DWORD>(-1))
+        throw systemError("cannot resume " + child.program);
+    return awaitEnd(child.process.h, child.job, deadline, limits);
+}
+
+// How a process that ended by itself ended, from its exit code.
+ChildEnding endingOf(HANDLE process) {
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    // Codes from 0xC0000000 on are exceptions the process died of.
+    if (code < 0xC0000000u) return ending::Exited{code};
+    return ending::Crashed{code};
+}
+
 }  // namespace
+
+std::string crashText(const ending::Crashed& crash) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "exception 0x%08lX", crash.how);
+    return text;
+}
 
 std::filesystem::path selfPath() {
     std::wstring buffer(32768, L'\0');
@@ -202,113 +345,14 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     const std::optional<Clock::time_point> deadline = deadlineAfter(limits.timeoutSeconds);
     Handle job;
     makeKillingJob(job, limits.memoryBytes);
-    Handle outRead, outWrite, errRead, errWrite, requestRead, requestWrite, resultRead, resultWrite,
-        null;
-    makePipe(outRead, outWrite, false);
-    makePipe(errRead, errWrite, false);
-    makePipe(requestRead, requestWrite, true);
-    makePipe(resultRead, resultWrite, false);
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    null.h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         &inherit, OPEN_EXISTING, 0, nullptr);
-    if (null.h == INVALID_HANDLE_VALUE) throw systemError("cannot open NUL");
-    requireRequestFits(start, kPipeBuffer);
-    DWORD put = 0;
-    if (!WriteFile(requestWrite.h, start.request.data(), static_cast<DWORD>(start.request.size()),
-                   &put, nullptr) ||
-        put != start.request.size())
-        throw systemError("cannot write the request of " + start.program.string());
-    requestWrite.reset();
-
-    std::wstring commandLine = quoted(start.program.wstring());
-    for (const std::string& a :
-         argumentsWithChannel(start, handleName(requestRead.h) + "," + handleName(resultWrite.h)))
-        commandLine += L" " + quoted(std::filesystem::path(a).wstring());
-    const InheritedHandles inherited(
-        {null.h, outWrite.h, errWrite.h, requestRead.h, resultWrite.h});
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof(startup);
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = null.h;
-    startup.StartupInfo.hStdOutput = outWrite.h;
-    startup.StartupInfo.hStdError = errWrite.h;
-    startup.lpAttributeList = inherited.list();
-    PROCESS_INFORMATION info{};
-    // Suspended until it is in the job, so nothing it starts escapes it.
-    if (!CreateProcessW(start.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                        &startup.StartupInfo, &info)) {
-        throw systemError("cannot start " + start.program.string());
-    }
-    Handle process, thread;
-    process.h = info.hProcess;
-    thread.h = info.hThread;
-    for (Handle* h : {&outWrite, &errWrite, &requestRead, &resultWrite, &null}) h->reset();
-    if (!AssignProcessToJobObject(job.h, process.h)) {
-        const std::runtime_error error =
-            systemError("cannot put " + start.program.string() + " in a job");
-        TerminateProcess(process.h, 1);
-        throw error;
-    }
-
+    ChildHandles handles(start);
+    const ChildProcess child(start, handles, job.h);
     ChildResult out;
-    JobMemory jobMemory;
-    {
-        // The pipes are read aside, so that the wait below can time out.
-        auto reader = [](HANDLE pipe, std::string& into, std::size_t& linesCut) {
-            return std::jthread([pipe, &into, &linesCut] {
-                char buffer[4096];
-                DWORD got = 0;
-                while (ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-                    appendKeepingTail(into, linesCut, buffer, got);
-            });
-        };
-        std::size_t toldCut = 0;
-        const std::jthread outReader = reader(outRead.h, out.output, out.outputLinesCut);
-        const std::jthread errReader = reader(errRead.h, out.errors, out.errorsLinesCut);
-        const std::jthread toldReader = reader(resultRead.h, out.told, toldCut);
-        const JobEnd end{job.h};
-        if (ResumeThread(thread.h) == static_cast<DWORD>(-1))
-            throw systemError("cannot resume " + start.program.string());
-        for (;;) {
-            DWORD wait = INFINITE;
-            if (deadline) {
-                const double left =
-                    std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
-                wait = left > 0 ? static_cast<DWORD>(std::ceil(left)) : 0;
-            }
-            if (limits.memoryBytes > 0)
-                wait = std::min<DWORD>(wait, static_cast<DWORD>(kMemoryTick.count()));
-            if (WaitForSingleObject(process.h, wait) != WAIT_TIMEOUT) break;
-            if (deadline && Clock::now() >= *deadline) {
-                out.timedOut = true;
-                break;
-            }
-            if (limits.memoryBytes > 0 && jobMemory(job.h) > limits.memoryBytes) {
-                out.overMemory = true;
-                break;
-            }
-        }
-        // Windows keeps to the job's limit by refusing what passes it.
-        if (!out.timedOut && limits.memoryBytes > 0 && jobMemory(job.h) >= limits.memoryBytes)
-            out.overMemory = true;
-    }
-    if (out.timedOut || out.overMemory) {
-        WaitForSingleObject(process.h, INFINITE);
-        endByLimit(out, limits);
-        return out;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process.h, &code);
-    out.exitCode = static_cast<int>(code);
-    // Codes from 0xC0000000 on are exceptions the process died of.
-    out.exitedNormally = code < 0xC0000000u;
-    if (out.exitedNormally) {
-        out.ending = exitStatusEnding(code);
+    if (const std::optional<ChildEnding> limit = runToEnd(child, handles, deadline, limits, out)) {
+        WaitForSingleObject(child.process.h, INFINITE);
+        out.ending = *limit;
     } else {
-        char text[32];
-        std::snprintf(text, sizeof(text), "exception 0x%08lX", static_cast<unsigned long>(code));
-        out.ending = text;
+        out.ending = endingOf(child.process.h);
     }
     return out;
 }

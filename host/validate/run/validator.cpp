@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -51,25 +52,30 @@ std::string shownDetail(std::string detail) {
 // How the check came out, from the child's end and what it told.
 void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckResult>& told,
            const Options& options) {
-    if (child.timedOut) {
+    const auto* exited = std::get_if<ending::Exited>(&child.ending);
+    // A told result counts only from a child whose status agrees with it.
+    const bool statusAgrees =
+        told && exited &&
+        exited->status == static_cast<unsigned long>(
+                              childExitStatus(told->passed ? ChildEnd::passed : ChildEnd::failed));
+    if (std::holds_alternative<ending::TimedOut>(child.ending)) {
         run.outcome = Outcome::timedOut;
         run.detail = fmt::format("timed out after {:g} s", options.checkTimeoutSeconds);
-    } else if (child.overMemory) {
+    } else if (std::holds_alternative<ending::OverMemory>(child.ending)) {
         run.outcome = Outcome::failed;
         run.detail = fmt::format("used more than {} MiB", options.checkMemoryMib);
-    } else if (child.lost) {
+    } else if (std::holds_alternative<ending::Lost>(child.ending)) {
         run.outcome = Outcome::crashed;
         run.detail =
             "the check's supervisor ended before it could tell how the check's process ended";
     } else if (!told) {
         run.outcome = Outcome::crashed;
-        run.detail = "the check's process ended with " + child.ending + " before giving a result";
-    } else if (!child.exitedNormally ||
-               child.exitCode !=
-                   childExitStatus(told->passed ? ChildEnd::passed : ChildEnd::failed)) {
+        run.detail = "the check's process ended with " + endingText(child.ending) +
+                     " before giving a result";
+    } else if (!statusAgrees) {
         run.outcome = Outcome::crashed;
         run.detail = fmt::format("the check's process ended with {} after giving its result: {}",
-                                 child.ending, told->detail);
+                                 endingText(child.ending), told->detail);
     } else {
         run.outcome = told->passed ? Outcome::passed : Outcome::failed;
         run.detail = told->detail;
