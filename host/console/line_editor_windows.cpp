@@ -177,7 +177,8 @@ private:
     std::size_t width() const {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         if (!GetConsoleScreenBufferInfo(output_, &info)) return 80;
-        return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        return columns > 0 ? static_cast<std::size_t>(columns) : 80;
     }
 
     HANDLE input_;

@@ -1,7 +1,7 @@
 // The child's end of the channel on Windows: two pipe handles it inherits.
 // rand_s, the C run-time's door to the system's random source, is declared
 // only on request.
-#define _CRT_RAND_S
+#define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier): the C run-time names it
 #include <stdlib.h>
 
 #include "channel/check_channel.h"
