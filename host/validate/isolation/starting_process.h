@@ -13,7 +13,8 @@ public:
     StartingProcess();
     StartingProcess(const StartingProcess&) = delete;
     StartingProcess& operator=(const StartingProcess&) = delete;
-    ~StartingProcess();
+    // Not trivial where the process is held by a descriptor, which it closes.
+    ~StartingProcess();  // NOLINT(performance-trivially-destructible)
 
     // Whether this is still the process that noted it.
     bool isThis() const;

@@ -1,26 +1,10 @@
-#include "isolation/starting_process.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#endif
+
+#include "isolation/starting_process.h"
 
 namespace host::validate {
-
-#if defined(_WIN32)
-
-// Windows has no fork: a process of the module's is never this one.
-StartingProcess::StartingProcess() : id_(GetCurrentProcessId()) {}
-StartingProcess::~StartingProcess() = default;
-bool StartingProcess::isThis() const {
-    return GetCurrentProcessId() == id_;
-}
-void StartingProcess::endFromCopy() const {}
-
-#else
 
 StartingProcess::StartingProcess()
     : id_(static_cast<std::uint64_t>(getpid())),
@@ -40,7 +24,5 @@ void StartingProcess::endFromCopy() const {
     if (handle_ >= 0 && syscall(SYS_pidfd_send_signal, handle_, SIGKILL, nullptr, 0) == 0) return;
     if (static_cast<std::uint64_t>(getppid()) == id_) ::kill(static_cast<pid_t>(id_), SIGKILL);
 }
-
-#endif
 
 }  // namespace host::validate
