@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "spawned_console.h"
 
 namespace {
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\x1b"},
         ControlKey{"QuotedDeleteReadPlainly", SpawnedConsole::Through::TerminalInput,
                    "goal 1\x16\x7f", "\\x7f"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -287,4 +288,4 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TerminateFromAPipe", SpawnedConsole::Through::Pipes, SIGTERM, 143},
                       Ending{"TerminateAtATerminal", SpawnedConsole::Through::Terminal, SIGTERM,
                              143}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "checks/check.h"
 
 namespace {
@@ -26,7 +27,7 @@ using host::validate::CheckResult;
 enum class Others { pass, fail };
 
 struct FlawCase {
-    const char* flaw;
+    const char* name;
     const char* path;
     const char* failing;  // the check that must fail
     const char* says;     // part of its detail
@@ -35,7 +36,7 @@ struct FlawCase {
 };
 
 void PrintTo(const FlawCase& c, std::ostream* os) {
-    *os << c.flaw;
+    *os << c.name;
 }
 
 CheckResult run(const Check& check, const char* module) {
@@ -179,8 +180,7 @@ TEST_P(FlawedModule, FailsItsCheckAndLeavesTheOthersAsItShould) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, FlawedModule, ::testing::ValuesIn(kFlaws),
-                         [](const auto& info) { return std::string(info.param.flaw); });
+INSTANTIATE_TEST_SUITE_P(Validator, FlawedModule, ::testing::ValuesIn(kFlaws), caseName);
 
 // A check added to the validator comes with a test module that breaks it.
 TEST(Validator, EveryCheckHasAFlawedModuleThatFailsIt) {
@@ -190,9 +190,9 @@ TEST(Validator, EveryCheckHasAFlawedModuleThatFailsIt) {
         EXPECT_TRUE(covered) << "no flawed module fails " << check.name;
     }
     for (const FlawCase& c : kFlaws) {
-        EXPECT_NE(host::validate::findCheck(c.failing), nullptr) << c.flaw;
+        EXPECT_NE(host::validate::findCheck(c.failing), nullptr) << c.name;
         for (std::string_view name : c.except)
-            EXPECT_NE(host::validate::findCheck(name), nullptr) << c.flaw << ": " << name;
+            EXPECT_NE(host::validate::findCheck(name), nullptr) << c.name << ": " << name;
     }
 }
 

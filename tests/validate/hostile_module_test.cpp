@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "checks/check.h"
 #include "process_probe.h"
 #include "run/validator.h"
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Validator, EscapingModule,
                                            Escape{"Setpgid", FLAWED_ESCAPE_SETPGID},
                                            Escape{"DoubleForkAfterSetsid",
                                                   FLAWED_ESCAPE_DOUBLE_FORK}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 struct TurnedOn {
     const char* name;
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "6 registrations "},
                       TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
                                "the check's supervisor ended before it could tell"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 struct Hog {
     const char* name;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Validator, MemoryHog,
                                            Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
                                            Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
                                            Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(HostileModule, ThatCrashesOrHangsHasItsOutcome) {
     const CheckRun crashed = runInChild("wrappers", optionsFor(FLAWED_CRASH));
