@@ -13,6 +13,7 @@
 
 #include "case_name.h"
 #include "checks/check.h"
+#include "module_options.h"
 
 namespace {
 
@@ -40,13 +41,10 @@ void PrintTo(const FlawCase& c, std::ostream* os) {
 }
 
 CheckResult run(const Check& check, const char* module) {
-    host::validate::Options options;
-    options.module = module;
-    options.cycles = 20;
+    // load-time is timed: here it only has to load and unload.
+    host::validate::Options options = optionsFor(module, 20);
     // Every flaw of the table shows within two commands.
     options.depth = 2;
-    // load-time is timed: here it only has to load and unload.
-    options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
     return host::validate::runCheck(check, options);
 }
 

@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "checks/check.h"
+#include "module_options.h"
 #include "process_probe.h"
 #include "run/validator.h"
 
@@ -24,14 +25,6 @@ using host::validate::Outcome;
 // and rules, which the test plugin fails since it referees nothing.
 const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
                                            "cycles",    "wrappers", "fault-sweep"};
-
-host::validate::Options optionsFor(const char* module) {
-    host::validate::Options options;
-    options.module = module;
-    options.cycles = 5;
-    options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
-    return options;
-}
 
 CheckRun runInChild(const std::string& name, const host::validate::Options& options) {
     const host::validate::Check* check = host::validate::findCheck(name);

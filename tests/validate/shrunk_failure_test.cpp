@@ -10,6 +10,7 @@
 #include "case_name.h"
 #include "checks/check.h"
 #include "checks/recording.h"
+#include "module_options.h"
 #include "reproducers/reproducer.h"
 
 namespace {
@@ -66,9 +67,7 @@ void PrintTo(const ShrinkCase& c, std::ostream* os) {
 class ShrunkReproduction : public ::testing::TestWithParam<ShrinkCase> {};
 
 Reproduction failureOf(const ShrinkCase& c) {
-    host::validate::Options options;
-    options.module = c.module;
-    options.cycles = 5;
+    host::validate::Options options = optionsFor(c.module);
     options.depth = 2;
     const auto result = host::validate::runCheck(*host::validate::findCheck(c.check), options);
     EXPECT_FALSE(result.passed) << result.detail;
