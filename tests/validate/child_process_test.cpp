@@ -25,13 +25,6 @@ ChildResult shell(const std::string& script, double timeoutSeconds, std::size_t 
     return runChild({"/bin/sh", {"-c", script}, "", ""}, {timeoutSeconds, memoryBytes});
 }
 
-std::vector<pid_t> printedPids(const std::string& output) {
-    std::istringstream in(output);
-    std::vector<pid_t> out;
-    for (long pid = 0; in >> pid;) out.push_back(static_cast<pid_t>(pid));
-    return out;
-}
-
 TEST(ChildProcess, PastItsLimitIsKilledWithWhatItStarted) {
     const auto start = std::chrono::steady_clock::now();
     const ChildResult r = shell("sleep 100 & echo $!; sleep 100", 0.2);
@@ -39,7 +32,7 @@ TEST(ChildProcess, PastItsLimitIsKilledWithWhatItStarted) {
     EXPECT_FALSE(r.exitedNormally);
     // Not waited out: the sleeps would take 100 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    const std::vector<pid_t> pids = printedPids(r.output);
+    const std::vector<pid_t> pids = probe::pidsIn(std::istringstream(r.output));
     ASSERT_EQ(pids.size(), 1u) << r.output;
     EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
 }
@@ -58,7 +51,7 @@ TEST_P(ChildLeaving, ItsEndEndsWhatItLeftRunning) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_TRUE(r.exitedNormally) << r.ending;
     EXPECT_EQ(r.exitCode, 0);
-    const std::vector<pid_t> pids = printedPids(r.output);
+    const std::vector<pid_t> pids = probe::pidsIn(std::istringstream(r.output));
     ASSERT_EQ(pids.size(), 1u) << r.output;
     EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
 }
