@@ -14,6 +14,7 @@
 #include "case_name.h"
 #include "checks/check.h"
 #include "module_options.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_P(FlawedModule, FailsItsCheckAndLeavesTheOthersAsItShould) {
     const FlawCase& c = GetParam();
     const CheckResult broken = run(c.failing, c.path);
     EXPECT_FALSE(broken.passed) << c.failing << ": " << broken.detail;
-    EXPECT_NE(broken.detail.find(c.says), std::string::npos) << broken.detail;
+    EXPECT_CONTAINS(broken.detail, c.says);
     for (const Check& check : host::validate::allChecks()) {
         if (check.name == c.failing) continue;
         const bool excepted = std::ranges::find(c.except, check.name) != c.except.end();
@@ -201,10 +202,9 @@ TEST(Validator, ModuleWithoutFlawPassesEveryCheckButTheRulesItDoesNotPlay) {
         const CheckResult r = run(check, FLAWED_NONE);
         EXPECT_EQ(r.passed, check.name != "rules") << check.name << ": " << r.detail;
     }
-    EXPECT_NE(run("rules", FLAWED_NONE)
-                  .detail.find("(1 command, the shortest that disagrees; 0 "
-                               "agreed before it)"),
-              std::string::npos);
+    EXPECT_CONTAINS(run("rules", FLAWED_NONE).detail,
+                    "(1 command, the shortest that disagrees; 0 "
+                    "agreed before it)");
 }
 
 // The bound itself is the validator's business, not the suite's: here only
@@ -216,7 +216,7 @@ TEST(Validator, LoadTimeReportsAndEnforcesItsBound) {
     options.loadTimeLimitMs = 1e9;
     const CheckResult loose = host::validate::runCheck(check, options);
     EXPECT_TRUE(loose.passed) << loose.detail;
-    EXPECT_NE(loose.detail.find(" ms (limit 1e+09 ms)"), std::string::npos) << loose.detail;
+    EXPECT_CONTAINS(loose.detail, " ms (limit 1e+09 ms)");
     options.loadTimeLimitMs = 1e-6;
     EXPECT_FALSE(host::validate::runCheck(check, options).passed);
 }

@@ -15,6 +15,7 @@
 #include "module_options.h"
 #include "process_probe.h"
 #include "run/validator.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ TEST(HostileModule, ThatWritesAVerdictAndEndsItsProcessCrashesEveryCheck) {
         EXPECT_EQ(run.detail,
                   "the check's process ended with exit status 0 before giving a result");
         // What it wrote is kept, for the person to read, not for a result.
-        EXPECT_NE(run.output.find("PASS all good"), std::string::npos) << run.output;
-        EXPECT_NE(run.errors.find("PASS all good"), std::string::npos) << run.errors;
+        EXPECT_CONTAINS(run.output, "PASS all good");
+        EXPECT_CONTAINS(run.errors, "PASS all good");
     }
 }
 
@@ -190,12 +191,10 @@ TEST(HostileModule, ThatWritesEscapeSequencesHasThemShownEscapedUnderItsFailure)
     host::validate::writeRun(run, lines);
     const std::string text = lines.str();
     EXPECT_TRUE(text.starts_with("FAIL unload: 1 hooks left after onUnload")) << text;
-    EXPECT_NE(text.find("\n  stdout: (10 earlier lines left out)\n  stdout: noise 11\n"),
-              std::string::npos)
-        << text;
+    EXPECT_CONTAINS(text, "\n  stdout: (10 earlier lines left out)\n  stdout: noise 11\n");
     EXPECT_TRUE(text.ends_with("  stdout: noise 30\n  stderr: \\x1b[31mred alert\\x1b[0m\\x07\n"))
         << text;
-    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_NOT_CONTAINS(text, '\x1b');
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "checks/recording.h"
 #include "module_options.h"
 #include "reproducers/reproducer.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_P(ShrunkReproduction, SaysWhatItsOwnCommandsShow) {
     std::vector<std::string> texts;
     for (const host::Command& command : shrunk.commands) texts.push_back(command.text);
     EXPECT_EQ(texts, c.commands);
-    EXPECT_NE(shrunk.came.find(c.came), std::string::npos) << shrunk.came;
+    EXPECT_CONTAINS(shrunk.came, c.came);
     const std::optional<Reproduction::Shown> again = shrunk.shows(shrunk.commands, shrunk.fault);
     ASSERT_TRUE(again);
     EXPECT_EQ(shrunk.expected, again->expected);
