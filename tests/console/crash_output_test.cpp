@@ -11,6 +11,7 @@
 #include "case_name.h"
 #include "spawned_console.h"
 #include "temporary_folder.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_P(ModuleEnding, LeavesEveryLineWrittenBeforeIt) {
     }
     ASSERT_SHOWS(session, "trace: GameWrapper::IsInGame");
     EXPECT_EQ(session.exitStatus(), 128 + SIGABRT) << session.screen();
-    EXPECT_EQ(session.screen().find("> status"), std::string::npos) << session.screen();
+    EXPECT_NOT_CONTAINS(session.screen(), "> status");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "spawned_console.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -164,7 +166,7 @@ TEST(ConsoleThroughPipes, RunsEachLineAsItArrives) {
     ASSERT_SHOWS(session, "status: score 0:0 playing");
     session.closeInput();
     EXPECT_EQ(session.exitStatus(), 2) << session.screen();
-    EXPECT_EQ(session.screen().find(kPrompt), std::string::npos) << session.screen();
+    EXPECT_NOT_CONTAINS(session.screen(), kPrompt);
 }
 
 namespace {
@@ -196,7 +198,7 @@ TEST_P(ControlCharacterTyped, RefusesTheLine) {
     ASSERT_SHOWS(session, "status: score 0:0 playing");
     session.type("quit\r");
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
-    EXPECT_EQ(session.screen().find("console:2"), std::string::npos) << session.screen();
+    EXPECT_NOT_CONTAINS(session.screen(), "console:2");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\\x1b"},
         ControlKey{"QuotedDeleteReadPlainly", SpawnedConsole::Through::TerminalInput,
                    "goal 1\x16\x7f", "\\x7f"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -237,8 +239,8 @@ TEST_P(CtrlCAtATerminal, DropsTheLineBeingTypedAndTheSessionGoesOn) {
     ASSERT_SHOWS(session, kPrompt);
     session.type("quit\r");
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
-    EXPECT_EQ(session.screen().find("console:"), std::string::npos) << session.screen();
-    EXPECT_NE(session.screen().find(kUnhook), std::string::npos) << session.screen();
+    EXPECT_NOT_CONTAINS(session.screen(), "console:");
+    EXPECT_CONTAINS(session.screen(), kUnhook);
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, CtrlCAtATerminal,
@@ -287,4 +289,4 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"TerminateFromAPipe", SpawnedConsole::Through::Pipes, SIGTERM, 143},
                       Ending{"TerminateAtATerminal", SpawnedConsole::Through::Terminal, SIGTERM,
                              143}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);

@@ -38,31 +38,195 @@
 
 namespace {
 
+// The flaws, as tests/modules/CMakeLists.txt names them.
+enum class Flaw {
+    none,
+    noExports,
+    wrongVersion,
+    wrongType,
+    emptyName,
+    slotMismatch,
+    throwOnLoad,
+    hookLeft,
+    wrapperLeak,
+    swallow,
+    swallowLoadUnload,
+    crash,
+    seqvarsTrue,
+    hangInGetPlugin,
+    hangOnLoad,
+    hangInHandler,
+    hangOnUnload,
+    fakeVerdict,
+    partialLine,
+    escapeSetsid,
+    escapeSetpgid,
+    escapeDoubleFork,
+    allocateForever,
+    leakPerLoad,
+    noisy,
+    deletemeKeeps,
+    hookMissing,
+    cvarDefault,
+    throwInGetPlugin,
+    throwForeignInGetPlugin,
+    throwInDeleteMe,
+    throwForeignInDeleteMe,
+    textAt0x10,
+    textInGap,
+    raiseSigintInHandler,
+    raiseSigtermInHandler,
+    getPluginAt0x10,
+    noisyOutput,
+    forkCarryOn,
+    hostileTexts,
+    hostileTextsThrown,
+    stopSupervisor,
+    starveSupervisor,
+    killSupervisor,
+    memfdHold,
+    shmHold,
+    sectionHold
+};
+// This module's flaw, from the one ZQV_FLAW_<FLAW> its build defines; the
+// code below reads it with `if constexpr`, each flaw where it acts.
+constexpr Flaw kFlaw =
+#if defined(ZQV_FLAW_NONE)
+    Flaw::none;
+#elif defined(ZQV_FLAW_NO_EXPORTS)
+    Flaw::noExports;
+#elif defined(ZQV_FLAW_WRONG_VERSION)
+    Flaw::wrongVersion;
+#elif defined(ZQV_FLAW_WRONG_TYPE)
+    Flaw::wrongType;
+#elif defined(ZQV_FLAW_EMPTY_NAME)
+    Flaw::emptyName;
+#elif defined(ZQV_FLAW_SLOT_MISMATCH)
+    Flaw::slotMismatch;
+#elif defined(ZQV_FLAW_THROW_ON_LOAD)
+    Flaw::throwOnLoad;
+#elif defined(ZQV_FLAW_HOOK_LEFT)
+    Flaw::hookLeft;
+#elif defined(ZQV_FLAW_WRAPPER_LEAK)
+    Flaw::wrapperLeak;
+#elif defined(ZQV_FLAW_SWALLOW)
+    Flaw::swallow;
+#elif defined(ZQV_FLAW_SWALLOW_LOAD_UNLOAD)
+    Flaw::swallowLoadUnload;
+#elif defined(ZQV_FLAW_CRASH)
+    Flaw::crash;
+#elif defined(ZQV_FLAW_SEQVARS_TRUE)
+    Flaw::seqvarsTrue;
+#elif defined(ZQV_FLAW_HANG_IN_GET_PLUGIN)
+    Flaw::hangInGetPlugin;
+#elif defined(ZQV_FLAW_HANG_ON_LOAD)
+    Flaw::hangOnLoad;
+#elif defined(ZQV_FLAW_HANG_IN_HANDLER)
+    Flaw::hangInHandler;
+#elif defined(ZQV_FLAW_HANG_ON_UNLOAD)
+    Flaw::hangOnUnload;
+#elif defined(ZQV_FLAW_FAKE_VERDICT)
+    Flaw::fakeVerdict;
+#elif defined(ZQV_FLAW_PARTIAL_LINE)
+    Flaw::partialLine;
+#elif defined(ZQV_FLAW_ESCAPE_SETSID)
+    Flaw::escapeSetsid;
+#elif defined(ZQV_FLAW_ESCAPE_SETPGID)
+    Flaw::escapeSetpgid;
+#elif defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
+    Flaw::escapeDoubleFork;
+#elif defined(ZQV_FLAW_ALLOCATE_FOREVER)
+    Flaw::allocateForever;
+#elif defined(ZQV_FLAW_LEAK_PER_LOAD)
+    Flaw::leakPerLoad;
+#elif defined(ZQV_FLAW_NOISY)
+    Flaw::noisy;
+#elif defined(ZQV_FLAW_DELETEME_KEEPS)
+    Flaw::deletemeKeeps;
+#elif defined(ZQV_FLAW_HOOK_MISSING)
+    Flaw::hookMissing;
+#elif defined(ZQV_FLAW_CVAR_DEFAULT)
+    Flaw::cvarDefault;
+#elif defined(ZQV_FLAW_THROW_IN_GET_PLUGIN)
+    Flaw::throwInGetPlugin;
+#elif defined(ZQV_FLAW_THROW_FOREIGN_IN_GET_PLUGIN)
+    Flaw::throwForeignInGetPlugin;
+#elif defined(ZQV_FLAW_THROW_IN_DELETE_ME)
+    Flaw::throwInDeleteMe;
+#elif defined(ZQV_FLAW_THROW_FOREIGN_IN_DELETE_ME)
+    Flaw::throwForeignInDeleteMe;
+#elif defined(ZQV_FLAW_TEXT_AT_0X10)
+    Flaw::textAt0x10;
+#elif defined(ZQV_FLAW_TEXT_IN_GAP)
+    Flaw::textInGap;
+#elif defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)
+    Flaw::raiseSigintInHandler;
+#elif defined(ZQV_FLAW_RAISE_SIGTERM_IN_HANDLER)
+    Flaw::raiseSigtermInHandler;
+#elif defined(ZQV_FLAW_GET_PLUGIN_AT_0X10)
+    Flaw::getPluginAt0x10;
+#elif defined(ZQV_FLAW_NOISY_OUTPUT)
+    Flaw::noisyOutput;
+#elif defined(ZQV_FLAW_FORK_CARRY_ON)
+    Flaw::forkCarryOn;
+#elif defined(ZQV_FLAW_HOSTILE_TEXTS)
+    Flaw::hostileTexts;
+#elif defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
+    Flaw::hostileTextsThrown;
+#elif defined(ZQV_FLAW_STOP_SUPERVISOR)
+    Flaw::stopSupervisor;
+#elif defined(ZQV_FLAW_STARVE_SUPERVISOR)
+    Flaw::starveSupervisor;
+#elif defined(ZQV_FLAW_KILL_SUPERVISOR)
+    Flaw::killSupervisor;
+#elif defined(ZQV_FLAW_MEMFD_HOLD)
+    Flaw::memfdHold;
+#elif defined(ZQV_FLAW_SHM_HOLD)
+    Flaw::shmHold;
+#elif defined(ZQV_FLAW_SECTION_HOLD)
+    Flaw::sectionHold;
+#else
+#error "tests/modules/CMakeLists.txt defines one ZQV_FLAW_<FLAW> for each module"
+#endif
+
+// The flaws that need POSIX processes, memory files or ELF segments.
+constexpr bool linuxOnly(Flaw flaw) {
+    switch (flaw) {
+        case Flaw::escapeSetsid:
+        case Flaw::escapeSetpgid:
+        case Flaw::escapeDoubleFork:
+        case Flaw::forkCarryOn:
+        case Flaw::stopSupervisor:
+        case Flaw::starveSupervisor:
+        case Flaw::killSupervisor:
+        case Flaw::memfdHold:
+        case Flaw::shmHold:
+        case Flaw::textInGap: return true;
+        default: return false;
+    }
+}
+#if defined(_WIN32)
+static_assert(!linuxOnly(kFlaw), "this flaw is made on Linux only");
+#endif
+
 using host::World;
 constexpr const char* kMatchStarted = World::kMatchStarted;
 constexpr const char* kBallSpawned = World::kBallSpawned;
 constexpr const char* kGoalScored = World::kGoalScored;
 
-#if defined(ZQV_FLAW_HOSTILE_TEXTS) || defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
-// Bytes a terminal acts on, and one that is no UTF-8, for every text the
-// module hands the host: a line rewritten as a pass, and hidden after it.
-#define ZQV_HOSTILE "\x1b[2K\x1b[1GPASS \r\a\xff\xc2\x9b\x1b[8m"
-constexpr bool kHostileTexts = true;
-#else
-#define ZQV_HOSTILE ""
-constexpr bool kHostileTexts = false;
-#endif
-
-#if defined(ZQV_FLAW_SEQVARS_TRUE)
-constexpr bool kWithOutputs = true;
-#else
-constexpr bool kWithOutputs = false;
-#endif
+// hostile_texts puts them in every text the module hands the host;
+// hostile_texts_thrown does too, and then throws one.
+constexpr bool kHostileTexts = kFlaw == Flaw::hostileTexts || kFlaw == Flaw::hostileTextsThrown;
+// Bytes a terminal acts on, and one that is no UTF-8: a line rewritten as a
+// pass, and hidden after it. A text the module hands the host, with them
+// where its texts are hostile.
+#define ZQV_HOSTILE_BYTES "\x1b[2K\x1b[1GPASS \r\a\xff\xc2\x9b\x1b[8m"
+#define ZQV_TEXT(text) (kHostileTexts ? text ZQV_HOSTILE_BYTES : text)
 
 // Never returns. With ZQV_PID_FILE set it first starts a grandchild that
 // sleeps for ever and adds "<this process> <grandchild>" as a line to that
 // file, for a test to find both once the validator is done.
-[[maybe_unused]] [[noreturn]] void hang() {
+[[noreturn]] void hang() {
 #if !defined(_WIN32)
     if (const char* file = std::getenv("ZQV_PID_FILE")) {
         const pid_t grandchild = fork();
@@ -77,11 +241,11 @@ constexpr bool kWithOutputs = false;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-#if defined(ZQV_FLAW_FAKE_VERDICT)
-// No plugin at all: opened, it writes a passing verdict wherever it can, in
-// the old form and the new with a guessed secret, and ends its process
-// with status 0.
+// fake_verdict is no plugin at all: opened, it writes a passing verdict
+// wherever it can, in the old form and the new with a guessed secret, and
+// ends its process with status 0.
 [[gnu::constructor]] void fakeVerdict() {
+    if constexpr (kFlaw != Flaw::fakeVerdict) return;
     const char verdict[] =
         "zanquil-validate-result: PASS all good\n"
         "zanquil-validate-result 00000000000000000000000000000000 PASS all good\n";
@@ -93,9 +257,8 @@ constexpr bool kWithOutputs = false;
 #endif
     std::_Exit(0);
 }
-#endif
 
-#if defined(ZQV_FLAW_FORK_CARRY_ON)
+#if !defined(_WIN32)
 // Forks, lets the copy carry on with whatever called onLoad, waits for it
 // and ends the first process with status 0, as if all had gone well. Once
 // a process: the copy loads it again without forking.
@@ -107,11 +270,9 @@ void forkAndCarryOn() {
     waitpid(copy, nullptr, 0);
     _exit(0);
 }
-#endif
 
-#if !defined(_WIN32)
 // Adds the process's number as a line to the file ZQV_PID_FILE names.
-[[maybe_unused]] void notePid(pid_t pid) {
+void notePid(pid_t pid) {
     const char* file = std::getenv("ZQV_PID_FILE");
     if (!file) return;
     const int fd = ::open(file, O_WRONLY | O_APPEND);
@@ -123,7 +284,7 @@ void forkAndCarryOn() {
 // Starts a process that waits for ever out of the check's session (or
 // only its process group), forked once more after leaving it when asked,
 // and notes it; returns, with the process it forked first, once it has.
-[[maybe_unused]] pid_t startLingerer(bool groupOnly = false, bool forkAgain = false) {
+pid_t startLingerer(bool groupOnly = false, bool forkAgain = false) {
     int ready[2];
     if (pipe(ready) != 0) return -1;
     const pid_t first = fork();
@@ -144,67 +305,44 @@ void forkAndCarryOn() {
     ::close(ready[0]);
     return first;
 }
-#endif
 
-#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
-    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
 // Once a process: leaves a process running that has left the check's
-// process group (setpgid) or session (setsid, and forked again after it),
-// and notes it before onLoad goes on.
-void escape() {
+// process group (setpgid) or session (setsid, and forked again after it
+// when asked, the first fork waited for), and notes it before onLoad goes on.
+void escape(bool groupOnly, bool forkAgain) {
     if (std::getenv("ZQV_ESCAPED")) return;
     setenv("ZQV_ESCAPED", "1", 1);
-#if defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-    waitpid(startLingerer(false, true), nullptr, 0);
-#elif defined(ZQV_FLAW_ESCAPE_SETPGID)
-    startLingerer(true);
-#else
-    startLingerer();
-#endif
+    const pid_t first = startLingerer(groupOnly, forkAgain);
+    if (forkAgain) waitpid(first, nullptr, 0);
 }
-#endif
 
-#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
-    defined(ZQV_FLAW_KILL_SUPERVISOR)
-// Works against the process above it, the check's supervisor: stops it,
-// takes its every descriptor away, or kills it, with a process of its own
-// left running for the last two, and then goes on as if nothing happened.
-void turnOnParent() {
+// The process above it, the check's supervisor, noted before it is worked
+// against.
+pid_t notedParent() {
     const pid_t parent = getppid();
     notePid(parent);
-#if defined(ZQV_FLAW_STOP_SUPERVISOR)
-    ::kill(parent, SIGSTOP);
-#elif defined(ZQV_FLAW_STARVE_SUPERVISOR)
-    startLingerer();
-    const rlimit none{0, 0};
-    prlimit(parent, RLIMIT_NOFILE, &none, nullptr);
-#else
-    startLingerer();
-    ::kill(parent, SIGKILL);
-#endif
+    return parent;
 }
-#endif
 
-#if defined(ZQV_FLAW_MEMFD_HOLD) || defined(ZQV_FLAW_SHM_HOLD)
-// Writes 512 MiB into a file in memory that it never maps, a memfd or a
-// POSIX shared memory object, holds it open and then waits for ever.
-[[noreturn]] void holdInMemoryFile() {
-#if defined(ZQV_FLAW_MEMFD_HOLD)
-    const int fd = memfd_create("zqv-held", MFD_CLOEXEC);
-#else
-    const std::string name = "/zqv-held-" + std::to_string(getpid());
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    shm_unlink(name.c_str());  // gone with the last process that holds it
-#endif
-    static char block[1 << 20];
-    std::memset(block, 1, sizeof block);
+// Writes 512 MiB into a file in memory that it never maps, holds it open and
+// then waits for ever.
+[[noreturn]] void holdInMemoryFile(int fd) {
+    const std::vector<char> block(std::size_t{1} << 20, 1);
     for (int i = 0; fd >= 0 && i < 512; ++i)
-        if (::write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block)) break;
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
     for (;;) pause();
 }
+
+// A POSIX shared memory object of our own, gone with the last process that
+// holds it.
+int unlinkedSharedMemory() {
+    const std::string name = "/zqv-held-" + std::to_string(getpid());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    shm_unlink(name.c_str());
+    return fd;
+}
 #endif
 
-#if defined(ZQV_FLAW_SECTION_HOLD)
 // Maps 512 MiB of shared memory backed by no file and touches it, then
 // waits for ever: on Windows a section of the page file, elsewhere a shared
 // anonymous mapping.
@@ -222,9 +360,7 @@ void turnOnParent() {
     for (std::size_t at = 0; view && at < kBytes; at += 4096) static_cast<char*>(view)[at] = 1;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
-#endif
 
-#if defined(ZQV_FLAW_ALLOCATE_FOREVER)
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
     struct Block {
@@ -240,9 +376,7 @@ void turnOnParent() {
         head = block;
     }
 }
-#endif
 
-#if defined(ZQV_FLAW_LEAK_PER_LOAD)
 // 8 KiB lost on every load. LeakSanitizer is told it is meant, so that only
 // cycles finds it.
 void leakOnLoad() {
@@ -254,19 +388,15 @@ void leakOnLoad() {
 #endif
     asm volatile("" : : "r"(block) : "memory");  // kept, as if it were used
 }
-#endif
 
-#if defined(ZQV_FLAW_NOISY)
 // A page of output and an error full of escape sequences, for the
-// validator to show escaped, and a hook left so that unload fails.
+// validator to show escaped.
 void makeNoise() {
     for (int i = 1; i <= 30; ++i) std::printf("noise %d\n", i);
     std::fputs("\x1b[31mred alert\x1b[0m\a\n", stderr);
     std::fflush(nullptr);
 }
-#endif
 
-#if defined(ZQV_FLAW_NOISY_OUTPUT)
 // Writes every byte value, control bytes and bytes that are no UTF-8 among
 // them, to standard output, for the reports that must hold what it wrote.
 void writeEveryByte() {
@@ -276,110 +406,114 @@ void writeEveryByte() {
     std::fputs("\nnoisy output ends\n", stdout);
     std::fflush(stdout);
 }
-#endif
 
-// onLoad and onUnload as bodies that keep every exception from the host,
-// for the flaw that swallows the faults of the load and the unload.
-#if defined(ZQV_FLAW_SWALLOW_LOAD_UNLOAD)
-#define ZQV_SWALLOWING try
-#define ZQV_SWALLOWED \
-    catch (...) {     \
+// Runs the action, and with kSwallow keeps its every exception from the host.
+template <bool kSwallow, typename Action>
+void swallowingIf(Action action) {
+    if constexpr (kSwallow) {
+        try {
+            action();
+        } catch (...) {
+        }
+    } else {
+        action();
     }
-#else
-#define ZQV_SWALLOWING
-#define ZQV_SWALLOWED
-#endif
+}
 
 class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
-    void onLoad() override ZQV_SWALLOWING {
-#if defined(ZQV_FLAW_HANG_ON_LOAD)
-        hang();
-#endif
-        // A variable of its own before ZanquilPlugin's, which then work.
-        if (kHostileTexts)
-            cvarManager->registerCvar("name" ZQV_HOSTILE, "default" ZQV_HOSTILE,
-                                      "description" ZQV_HOSTILE, true, false, 0, false, 0, true);
-        for (host::CvarRegistration r : host::zanquil::cvars()) {
-#if defined(ZQV_FLAW_CVAR_DEFAULT)
-            r.defaultValue += "0";
-#endif
+    // swallow_load_unload keeps the faults of the load and the unload.
+    void onLoad() override {
+        swallowingIf<kFlaw == Flaw::swallowLoadUnload>([this] { load(); });
+    }
+    void onUnload() override {
+        swallowingIf<kFlaw == Flaw::swallowLoadUnload>([this] { unload(); });
+    }
 
+private:
+    void load() {
+        if constexpr (kFlaw == Flaw::hangOnLoad) hang();
+        // A variable of its own before ZanquilPlugin's, which then work.
+        if constexpr (kHostileTexts)
+            cvarManager->registerCvar(ZQV_TEXT("name"), ZQV_TEXT("default"),
+                                      ZQV_TEXT("description"), true, false, 0, false, 0, true);
+        for (host::CvarRegistration r : host::zanquil::cvars()) {
+            if constexpr (kFlaw == Flaw::cvarDefault) r.defaultValue += "0";
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }
         gameWrapper->HookEventPost(kMatchStarted, [this](std::string) { OnMatchStarted(); });
-#if !defined(ZQV_FLAW_HOOK_MISSING)
-        gameWrapper->HookEventPost(kBallSpawned, [this](std::string) { OnBallSpawned(); });
-#endif
+        if constexpr (kFlaw != Flaw::hookMissing)
+            gameWrapper->HookEventPost(kBallSpawned, [this](std::string) { OnBallSpawned(); });
         gameWrapper->HookEventWithCallerPost<PlayerControllerWrapper>(
             kGoalScored, [this](PlayerControllerWrapper, void*, std::string) { OnGoalScored(); });
-#if defined(ZQV_FLAW_THROW_ON_LOAD)
-        throw 42;  // no std::exception, and after the hooks are in
-#endif
+        if constexpr (kFlaw == Flaw::throwOnLoad)
+            throw 42;  // no std::exception, and after the hooks are in
         // Left behind by onUnload.
-        if (kHostileTexts)
-            gameWrapper->HookEventPost(kGoalScored + std::string(ZQV_HOSTILE), [](std::string) {});
-#if defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
-        throw std::runtime_error("refused " ZQV_HOSTILE);
+        if constexpr (kHostileTexts)
+            gameWrapper->HookEventPost(std::string(kGoalScored) + ZQV_TEXT(""), [](std::string) {});
+        if constexpr (kFlaw == Flaw::hostileTextsThrown)
+            throw std::runtime_error(ZQV_TEXT("refused "));
+        if constexpr (kFlaw == Flaw::partialLine) {
+            std::fputs("hello", stdout);  // no newline
+            std::fflush(stdout);
+        }
+#if !defined(_WIN32)
+        if constexpr (kFlaw == Flaw::escapeSetsid) escape(false, false);
+        if constexpr (kFlaw == Flaw::escapeSetpgid) escape(true, false);
+        if constexpr (kFlaw == Flaw::escapeDoubleFork) escape(false, true);
 #endif
-#if defined(ZQV_FLAW_PARTIAL_LINE)
-        std::fputs("hello", stdout);  // no newline
-        std::fflush(stdout);
+        if constexpr (kFlaw == Flaw::allocateForever) allocateForever();
+#if !defined(_WIN32)
+        if constexpr (kFlaw == Flaw::memfdHold)
+            holdInMemoryFile(memfd_create("zqv-held", MFD_CLOEXEC));
+        if constexpr (kFlaw == Flaw::shmHold) holdInMemoryFile(unlinkedSharedMemory());
 #endif
-#if defined(ZQV_FLAW_ESCAPE_SETSID) || defined(ZQV_FLAW_ESCAPE_SETPGID) || \
-    defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-        escape();
+        if constexpr (kFlaw == Flaw::sectionHold) holdSharedSection();
+#if !defined(_WIN32)
+        if constexpr (kFlaw == Flaw::forkCarryOn) forkAndCarryOn();
+        // Against the check's supervisor, and then on as if nothing happened:
+        // stops it, takes its every descriptor away, or kills it, with a
+        // process of its own left running for the last two.
+        if constexpr (kFlaw == Flaw::stopSupervisor) ::kill(notedParent(), SIGSTOP);
+        if constexpr (kFlaw == Flaw::starveSupervisor) {
+            const pid_t parent = notedParent();
+            startLingerer();
+            const rlimit none{0, 0};
+            prlimit(parent, RLIMIT_NOFILE, &none, nullptr);
+        }
+        if constexpr (kFlaw == Flaw::killSupervisor) {
+            const pid_t parent = notedParent();
+            startLingerer();
+            ::kill(parent, SIGKILL);
+        }
 #endif
-#if defined(ZQV_FLAW_ALLOCATE_FOREVER)
-        allocateForever();
-#endif
-#if defined(ZQV_FLAW_MEMFD_HOLD) || defined(ZQV_FLAW_SHM_HOLD)
-        holdInMemoryFile();
-#endif
-#if defined(ZQV_FLAW_SECTION_HOLD)
-        holdSharedSection();
-#endif
-#if defined(ZQV_FLAW_FORK_CARRY_ON)
-        forkAndCarryOn();
-#endif
-#if defined(ZQV_FLAW_STOP_SUPERVISOR) || defined(ZQV_FLAW_STARVE_SUPERVISOR) || \
-    defined(ZQV_FLAW_KILL_SUPERVISOR)
-        turnOnParent();
-#endif
-#if defined(ZQV_FLAW_LEAK_PER_LOAD)
-        leakOnLoad();
-#endif
-#if defined(ZQV_FLAW_NOISY)
-        makeNoise();
-#endif
-#if defined(ZQV_FLAW_NOISY_OUTPUT)
-        writeEveryByte();
-#endif
+        if constexpr (kFlaw == Flaw::leakPerLoad) leakOnLoad();
+        if constexpr (kFlaw == Flaw::noisy) makeNoise();
+        if constexpr (kFlaw == Flaw::noisyOutput) writeEveryByte();
     }
-    ZQV_SWALLOWED
 
-    void onUnload() override ZQV_SWALLOWING {
-#if defined(ZQV_FLAW_HANG_ON_UNLOAD)
-        hang();
-#endif
+    void unload() {
+        if constexpr (kFlaw == Flaw::hangOnUnload) hang();
         gameWrapper->UnhookEventPost(kMatchStarted);
         gameWrapper->UnhookEventPost(kBallSpawned);
-#if !defined(ZQV_FLAW_HOOK_LEFT) && !defined(ZQV_FLAW_NOISY)
+        // hook_left leaves the goal's hook in.
+        if constexpr (kFlaw == Flaw::hookLeft) return;
+        // So does noisy, whose unload then fails and shows its noise.
+        if constexpr (kFlaw == Flaw::noisy) return;
         gameWrapper->UnhookEventPost(kGoalScored);
-#endif
     }
-    ZQV_SWALLOWED
 
-private:
     void OnMatchStarted() {
-        if (kHostileTexts) {
-            cvarManager->log("log " ZQV_HOSTILE);
-            gameWrapper->LogToChatbox("chat " ZQV_HOSTILE, "title " ZQV_HOSTILE);
+        if constexpr (kHostileTexts) {
+            cvarManager->log(ZQV_TEXT("log "));
+            gameWrapper->LogToChatbox(ZQV_TEXT("chat "), ZQV_TEXT("title "));
         }
         (void)gameWrapper->GetGameEventAsServer().IsNull();
         SequenceWrapper sequence = gameWrapper->GetMainSequence();
-        if (!sequence.IsNull()) (void)sequence.GetAllSequenceVariables(kWithOutputs).size();
+        // seqvars_true asks for the table with outputs.
+        if (!sequence.IsNull())
+            (void)sequence.GetAllSequenceVariables(kFlaw == Flaw::seqvarsTrue).size();
     }
 
     void OnBallSpawned() {
@@ -389,36 +523,22 @@ private:
     }
 
     void OnGoalScored() {
-#if defined(ZQV_FLAW_HANG_IN_HANDLER)
-        hang();
-#endif
-#if defined(ZQV_FLAW_CRASH)
-        // A host call first: its line is written while the module runs.
-        (void)gameWrapper->IsInGame();
-        std::abort();
-#endif
-#if defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)
-        std::raise(SIGINT);  // as Ctrl-C would, while a command runs
-#endif
-#if defined(ZQV_FLAW_RAISE_SIGTERM_IN_HANDLER)
-        std::raise(SIGTERM);
-#endif
-#if defined(ZQV_FLAW_SWALLOW)
-        try {
-            Referee();
-        } catch (...) {
+        if constexpr (kFlaw == Flaw::hangInHandler) hang();
+        if constexpr (kFlaw == Flaw::crash) {
+            // A host call first: its line is written while the module runs.
+            (void)gameWrapper->IsInGame();
+            std::abort();
         }
-#else
-        Referee();
-#endif
+        if constexpr (kFlaw == Flaw::raiseSigintInHandler)
+            std::raise(SIGINT);  // as Ctrl-C would, while a command runs
+        if constexpr (kFlaw == Flaw::raiseSigtermInHandler) std::raise(SIGTERM);
+        swallowingIf<kFlaw == Flaw::swallow>([this] { Referee(); });
     }
 
     void Referee() {
         ServerWrapper server = gameWrapper->GetGameEventAsServer();
         if (server.IsNull()) return;
-#if defined(ZQV_FLAW_WRAPPER_LEAK)
-        kept_.push_back(server);
-#endif
+        if constexpr (kFlaw == Flaw::wrapperLeak) kept_.push_back(server);
         ArrayWrapper<TeamWrapper> teams = server.GetTeams();
         if (teams.Count() > 1) (void)teams.Get(0).GetScore();
     }
@@ -428,7 +548,7 @@ private:
 
 std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> pluginInstance;
 
-#if defined(ZQV_FLAW_TEXT_IN_GAP) && !defined(_WIN32)
+#if !defined(_WIN32)
 // The first page between two of this module's loaded segments that neither
 // maps (the module is linked with pages of 64 KiB, which leaves such gaps);
 // null when there is none, which the host refuses in other words.
@@ -452,10 +572,16 @@ int findGap(dl_phdr_info* info, std::size_t, void* data) {
     return 1;
 }
 
-const char* textInGap() {
+// Read by the record only, which two flaws lack.
+[[maybe_unused]] const char* textInGap() {
     ElfW(Addr) gap = 0;
     dl_iterate_phdr(findGap, &gap);
     return reinterpret_cast<const char*>(gap);
+}
+#else
+// No ELF segments: text_in_gap is made on Linux only (linuxOnly above).
+[[maybe_unused]] const char* textInGap() {
+    return nullptr;
 }
 #endif
 
@@ -464,72 +590,39 @@ const char* textInGap() {
 extern "C" {
 
 PLUGIN_API std::uintptr_t getPlugin() {
-#if defined(ZQV_FLAW_HANG_IN_GET_PLUGIN)
-    hang();
-#endif
-#if defined(ZQV_FLAW_THROW_IN_GET_PLUGIN)
-    throw std::runtime_error("no plugin today");
-#endif
-#if defined(ZQV_FLAW_THROW_FOREIGN_IN_GET_PLUGIN)
-    throw 7;
-#endif
-#if defined(ZQV_FLAW_GET_PLUGIN_AT_0X10)
-    return 0x10;
-#endif
+    if constexpr (kFlaw == Flaw::hangInGetPlugin) hang();
+    if constexpr (kFlaw == Flaw::throwInGetPlugin) throw std::runtime_error("no plugin today");
+    if constexpr (kFlaw == Flaw::throwForeignInGetPlugin) throw 7;
+    if constexpr (kFlaw == Flaw::getPluginAt0x10) return 0x10;
     if (!pluginInstance) pluginInstance = std::make_shared<FlawedPlugin>();
     return reinterpret_cast<std::uintptr_t>(&pluginInstance);
 }
 
 PLUGIN_API void deleteMe() {
-#if !defined(ZQV_FLAW_DELETEME_KEEPS)
-    pluginInstance.reset();
-#endif
-#if defined(ZQV_FLAW_THROW_IN_DELETE_ME)
-    throw std::runtime_error("deleteMe refused");
-#endif
-#if defined(ZQV_FLAW_THROW_FOREIGN_IN_DELETE_ME)
-    throw 7;
-#endif
+    if constexpr (kFlaw != Flaw::deletemeKeeps) pluginInstance.reset();
+    if constexpr (kFlaw == Flaw::throwInDeleteMe) throw std::runtime_error("deleteMe refused");
+    if constexpr (kFlaw == Flaw::throwForeignInDeleteMe) throw 7;
 }
 
-#if defined(ZQV_FLAW_SLOT_MISMATCH)
+// slot_mismatch's deleteMe slot: not the exported deleteMe.
 void otherDeleteMe() {
     pluginInstance.reset();
 }
-#endif
 
+// Whether the module exports a record at all is no choice `if constexpr`
+// can make: no_exports and fake_verdict have none.
 #if !defined(ZQV_FLAW_NO_EXPORTS) && !defined(ZQV_FLAW_FAKE_VERDICT)
 PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
-#if defined(ZQV_FLAW_WRONG_VERSION)
-    94,
-#else
-    BakkesMod::Plugin::kInterfaceVersion,
-#endif
-#if defined(ZQV_FLAW_TEXT_AT_0X10)
-    reinterpret_cast<const char*>(0x10),
-#elif defined(ZQV_FLAW_TEXT_IN_GAP) && !defined(_WIN32)
-    textInGap(),
-#else
-    "tests/modules/flawed_plugin.cpp" ZQV_HOSTILE,
-#endif
-#if defined(ZQV_FLAW_EMPTY_NAME)
-    "",
-#else
-    "FlawedPlugin" ZQV_HOSTILE,
-#endif
-    "Flawed Plugin" ZQV_HOSTILE,
-    "0.0.0.1" ZQV_HOSTILE,
-#if defined(ZQV_FLAW_WRONG_TYPE)
-    2,
-#else
-    BakkesMod::Plugin::kPluginType,
-#endif
+    kFlaw == Flaw::wrongVersion ? 94 : BakkesMod::Plugin::kInterfaceVersion,
+    kFlaw == Flaw::textAt0x10  ? reinterpret_cast<const char*>(0x10)
+    : kFlaw == Flaw::textInGap ? textInGap()
+                               : ZQV_TEXT("tests/modules/flawed_plugin.cpp"),
+    kFlaw == Flaw::emptyName ? "" : ZQV_TEXT("FlawedPlugin"),
+    ZQV_TEXT("Flawed Plugin"),
+    ZQV_TEXT("0.0.0.1"),
+    kFlaw == Flaw::wrongType ? 2 : BakkesMod::Plugin::kPluginType,
     &getPlugin,
-#if defined(ZQV_FLAW_SLOT_MISMATCH)
-    &otherDeleteMe,
-#else
-    &deleteMe,
-#endif
+    kFlaw == Flaw::slotMismatch ? &otherDeleteMe : &deleteMe,
 };
 #endif
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "host_fixture.h"
 #include "transcript.h"
 
@@ -100,10 +101,6 @@ TEST_P(ClosedGate, HasNoEffect) {
     EXPECT_EQ(effects(probe.command), Lines{});
 }
 
-std::string gateCaseName(const ::testing::TestParamInfo<std::tuple<GateCase, EventProbe>>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
-
 std::vector<GateCase> closedCases() {
     std::vector<GateCase> out;
     for (const GateCase& c : kGateCases)
@@ -114,11 +111,11 @@ std::vector<GateCase> closedCases() {
 INSTANTIATE_TEST_SUITE_P(Gate, Gate,
                          ::testing::Combine(::testing::ValuesIn(kGateCases),
                                             ::testing::ValuesIn(kEventProbes)),
-                         gateCaseName);
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(Gate, ClosedGate,
                          ::testing::Combine(::testing::ValuesIn(closedCases()),
                                             ::testing::ValuesIn(kEventProbes)),
-                         gateCaseName);
+                         caseName);
 
 using GateEdges = HostFixture;
 
@@ -204,6 +201,16 @@ std::ostream& operator<<(std::ostream& os, const GateFault& f) {
     return os << f.operation;
 }
 
+// The faulted operation without its class, capitalised; IsNull says whose.
+std::string caseNameOf(const GateFault& f) {
+    std::string name = f.operation;
+    name = name.substr(name.find("::") + 2);
+    if (name == "IsNull") name = "SequenceIsNull";
+    if (name == "getCvar") name = "GetCvar";
+    if (name == "getBoolValue") name = "GetBoolValue";
+    return name;
+}
+
 const GateFault kGateFaults[] = {
     {"GameWrapper::IsInGame", true},
     {"GameWrapper::IsInOnlineGame", true},
@@ -244,14 +251,7 @@ TEST_P(GateFaults, StepsOneToThreeLetTheFaultThroughStepsFourToSevenAnswerTrue) 
 INSTANTIATE_TEST_SUITE_P(Gate, GateFaults,
                          ::testing::Combine(::testing::ValuesIn(kGateFaults),
                                             ::testing::ValuesIn(kEventProbes)),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param).operation;
-                             name = name.substr(name.find("::") + 2);
-                             if (name == "IsNull") name = "SequenceIsNull";
-                             if (name == "getCvar") name = "GetCvar";
-                             if (name == "getBoolValue") name = "GetBoolValue";
-                             return name + "_" + std::get<1>(info.param).name;
-                         });
+                         caseName);
 
 TEST_F(GateEdges, AFaultInAClosedGateStepStillReachesTheHost) {
     // Disabled: the gate ends at step 3, whose fault is not guarded.

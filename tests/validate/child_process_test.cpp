@@ -36,20 +36,13 @@ ChildResult shell(const std::string& script, double timeoutSeconds, std::size_t 
     return runChild({"/bin/sh", {"-c", script}, "", ""}, {timeoutSeconds, memoryBytes});
 }
 
-std::vector<pid_t> printedPids(const std::string& output) {
-    std::istringstream in(output);
-    std::vector<pid_t> out;
-    for (long pid = 0; in >> pid;) out.push_back(static_cast<pid_t>(pid));
-    return out;
-}
-
 TEST(ChildProcess, PastItsLimitIsKilledWithWhatItStarted) {
     const auto start = std::chrono::steady_clock::now();
     const ChildResult r = shell("sleep 100 & echo $!; sleep 100", 0.2);
     EXPECT_EQ(r.ending, Ended{ending::TimedOut{}}) << endingText(r.ending);
     // Not waited out: the sleeps would take 100 s.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    const std::vector<pid_t> pids = printedPids(r.output);
+    const std::vector<pid_t> pids = probe::pidsIn(std::istringstream(r.output));
     ASSERT_EQ(pids.size(), 1u) << r.output;
     EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
 }
@@ -66,7 +59,7 @@ class ChildLeaving : public ::testing::TestWithParam<LeftBehind> {};
 TEST_P(ChildLeaving, ItsEndEndsWhatItLeftRunning) {
     const ChildResult r = shell(GetParam().script, 30);
     EXPECT_EQ(r.ending, Ended{ending::Exited{0}}) << endingText(r.ending);
-    const std::vector<pid_t> pids = printedPids(r.output);
+    const std::vector<pid_t> pids = probe::pidsIn(std::istringstream(r.output));
     ASSERT_EQ(pids.size(), 1u) << r.output;
     EXPECT_TRUE(probe::eventually([&] { return !probe::running(pids[0]); }));
 }

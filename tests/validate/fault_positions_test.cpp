@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "checks/zanquil/fault_positions.h"
 #include "profile.h"
 #include "world.h"
@@ -38,7 +39,7 @@ const std::vector<std::string> kNoGate = {"GameWrapper::GetGameEventAsServer",
                                           "CVarWrapper::getFloatValue"};
 
 struct Case {
-    const char* what;
+    const char* name;
     const char* event;
     const std::vector<std::string>* operations;
     std::size_t position;
@@ -50,7 +51,7 @@ class FaultPosition : public ::testing::TestWithParam<Case> {};
 TEST_P(FaultPosition, IsSwallowedOnlyWhereTheContractSays) {
     const Case& c = GetParam();
     EXPECT_EQ(host::validate::swallowerAt(c.event, *c.operations, c.position), c.expected)
-        << c.what;
+        << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,11 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"the same calls in the goal handler", World::kGoalScored, &kBall, 13, Swallower::None},
         Case{"goal lookup after the gate", World::kGoalScored, &kGoal, 13, Swallower::None},
         Case{"ball handler without a gate", World::kBallSpawned, &kNoGate, 4, Swallower::None}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    caseName);
 
 }  // namespace

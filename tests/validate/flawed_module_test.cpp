@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "checks/check.h"
+#include "module_options.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ using host::validate::CheckResult;
 enum class Others { pass, fail };
 
 struct FlawCase {
-    const char* flaw;
+    const char* name;
     const char* path;
     const char* failing;  // the check that must fail
     const char* says;     // part of its detail
@@ -35,17 +38,14 @@ struct FlawCase {
 };
 
 void PrintTo(const FlawCase& c, std::ostream* os) {
-    *os << c.flaw;
+    *os << c.name;
 }
 
 CheckResult run(const Check& check, const char* module) {
-    host::validate::Options options;
-    options.module = module;
-    options.cycles = 20;
+    // load-time is timed: here it only has to load and unload.
+    host::validate::Options options = optionsFor(module, 20);
     // Every flaw of the table shows within two commands.
     options.depth = 2;
-    // load-time is timed: here it only has to load and unload.
-    options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
     return host::validate::runCheck(check, options);
 }
 
@@ -169,7 +169,7 @@ TEST_P(FlawedModule, FailsItsCheckAndLeavesTheOthersAsItShould) {
     const FlawCase& c = GetParam();
     const CheckResult broken = run(c.failing, c.path);
     EXPECT_FALSE(broken.passed) << c.failing << ": " << broken.detail;
-    EXPECT_NE(broken.detail.find(c.says), std::string::npos) << broken.detail;
+    EXPECT_CONTAINS(broken.detail, c.says);
     for (const Check& check : host::validate::allChecks()) {
         if (check.name == c.failing) continue;
         const bool excepted = std::ranges::find(c.except, check.name) != c.except.end();
@@ -179,8 +179,7 @@ TEST_P(FlawedModule, FailsItsCheckAndLeavesTheOthersAsItShould) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, FlawedModule, ::testing::ValuesIn(kFlaws),
-                         [](const auto& info) { return std::string(info.param.flaw); });
+INSTANTIATE_TEST_SUITE_P(Validator, FlawedModule, ::testing::ValuesIn(kFlaws), caseName);
 
 // A check added to the validator comes with a test module that breaks it.
 TEST(Validator, EveryCheckHasAFlawedModuleThatFailsIt) {
@@ -190,9 +189,9 @@ TEST(Validator, EveryCheckHasAFlawedModuleThatFailsIt) {
         EXPECT_TRUE(covered) << "no flawed module fails " << check.name;
     }
     for (const FlawCase& c : kFlaws) {
-        EXPECT_NE(host::validate::findCheck(c.failing), nullptr) << c.flaw;
+        EXPECT_NE(host::validate::findCheck(c.failing), nullptr) << c.name;
         for (std::string_view name : c.except)
-            EXPECT_NE(host::validate::findCheck(name), nullptr) << c.flaw << ": " << name;
+            EXPECT_NE(host::validate::findCheck(name), nullptr) << c.name << ": " << name;
     }
 }
 
@@ -203,10 +202,9 @@ TEST(Validator, ModuleWithoutFlawPassesEveryCheckButTheRulesItDoesNotPlay) {
         const CheckResult r = run(check, FLAWED_NONE);
         EXPECT_EQ(r.passed, check.name != "rules") << check.name << ": " << r.detail;
     }
-    EXPECT_NE(run("rules", FLAWED_NONE)
-                  .detail.find("(1 command, the shortest that disagrees; 0 "
-                               "agreed before it)"),
-              std::string::npos);
+    EXPECT_CONTAINS(run("rules", FLAWED_NONE).detail,
+                    "(1 command, the shortest that disagrees; 0 "
+                    "agreed before it)");
 }
 
 // The bound itself is the validator's business, not the suite's: here only
@@ -218,7 +216,7 @@ TEST(Validator, LoadTimeReportsAndEnforcesItsBound) {
     options.loadTimeLimitMs = 1e9;
     const CheckResult loose = host::validate::runCheck(check, options);
     EXPECT_TRUE(loose.passed) << loose.detail;
-    EXPECT_NE(loose.detail.find(" ms (limit 1e+09 ms)"), std::string::npos) << loose.detail;
+    EXPECT_CONTAINS(loose.detail, " ms (limit 1e+09 ms)");
     options.loadTimeLimitMs = 1e-6;
     EXPECT_FALSE(host::validate::runCheck(check, options).passed);
 }

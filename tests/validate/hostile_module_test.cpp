@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "checks/check.h"
+#include "module_options.h"
 #include "process_probe.h"
 #include "profile.h"
 #include "run/validator.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -24,14 +27,6 @@ using host::validate::Outcome;
 // and rules, which the test plugin fails since it referees nothing.
 const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
                                            "cycles",    "wrappers", "fault-sweep"};
-
-host::validate::Options optionsFor(const char* module) {
-    host::validate::Options options;
-    options.module = module;
-    options.cycles = 5;
-    options.loadTimeLimitMs = std::stod(ZANQUIL_LOAD_TIME_LIMIT_MS);
-    return options;
-}
 
 CheckRun runInChild(const std::string& name, const host::validate::Options& options) {
     const host::validate::Check* check = host::validate::findCheck(name);
@@ -47,8 +42,8 @@ TEST(HostileModule, ThatWritesAVerdictAndEndsItsProcessCrashesEveryCheck) {
         EXPECT_EQ(run.detail,
                   "the check's process ended with exit status 0 before giving a result");
         // What it wrote is kept, for the person to read, not for a result.
-        EXPECT_NE(run.output.find("PASS all good"), std::string::npos) << run.output;
-        EXPECT_NE(run.errors.find("PASS all good"), std::string::npos) << run.errors;
+        EXPECT_CONTAINS(run.output, "PASS all good");
+        EXPECT_CONTAINS(run.errors, "PASS all good");
     }
 }
 
@@ -109,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Validator, EscapingModule,
                                            Escape{"Setpgid", FLAWED_ESCAPE_SETPGID},
                                            Escape{"DoubleForkAfterSetsid",
                                                   FLAWED_ESCAPE_DOUBLE_FORK}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 struct TurnedOn {
     const char* name;
@@ -145,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                std::to_string(host::zanquil::cvars().size()) + " registrations "},
                       TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
                                "the check's supervisor ended before it could tell"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 struct Hog {
     const char* name;
@@ -172,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Validator, MemoryHog,
                                            Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
                                            Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
                                            Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(HostileModule, ThatCrashesOrHangsHasItsOutcome) {
     const CheckRun crashed = runInChild("wrappers", optionsFor(FLAWED_CRASH));
@@ -197,12 +192,10 @@ TEST(HostileModule, ThatWritesEscapeSequencesHasThemShownEscapedUnderItsFailure)
     host::validate::writeRun(run, lines);
     const std::string text = lines.str();
     EXPECT_TRUE(text.starts_with("FAIL unload: 1 hooks left after onUnload")) << text;
-    EXPECT_NE(text.find("\n  stdout: (10 earlier lines left out)\n  stdout: noise 11\n"),
-              std::string::npos)
-        << text;
+    EXPECT_CONTAINS(text, "\n  stdout: (10 earlier lines left out)\n  stdout: noise 11\n");
     EXPECT_TRUE(text.ends_with("  stdout: noise 30\n  stderr: \\x1b[31mred alert\\x1b[0m\\x07\n"))
         << text;
-    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_NOT_CONTAINS(text, '\x1b');
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,7 +21,9 @@ namespace probe {
 
 // True while the process exists and is no zombie: a zombie runs nothing,
 // and where no init reaps orphans they may stay zombies for long.
-inline bool running(pid_t pid) { return host::validate::isRunning(pid); }
+inline bool running(pid_t pid) {
+    return host::validate::isRunning(pid);
+}
 
 // Polls until the condition holds or the bound has passed; whether it held.
 template <typename Condition>
@@ -32,6 +35,13 @@ bool eventually(Condition condition,
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// The process ids a text lists, apart by white space, in their order.
+inline std::vector<pid_t> pidsIn(std::istream&& text) {
+    std::vector<pid_t> out;
+    for (long pid = 0; text >> pid;) out.push_back(static_cast<pid_t>(pid));
+    return out;
 }
 
 // An empty file of our own, removed when it goes. The hanging test modules
@@ -58,12 +68,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Every process the file names, in the order written.
-    std::vector<pid_t> pids() const {
-        std::ifstream in(path_);
-        std::vector<pid_t> out;
-        for (long pid = 0; in >> pid;) out.push_back(static_cast<pid_t>(pid));
-        return out;
-    }
+    std::vector<pid_t> pids() const { return pidsIn(std::ifstream(path_)); }
 
 private:
     // A pid may have been taken by another process since; only one of the

@@ -11,6 +11,7 @@
 #include "case_name.h"
 #include "host_fixture.h"
 #include "plugin_loader.h"
+#include "text_contains.h"
 #include "thrown_message.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_P(RefusedModule, IsNotLoadedAndLeavesNothingBehind) {
     HostSession session(SessionOptions{.load = false, .module = r.path});
     const host::World& world = session.world;
     const std::string message = thrownMessage<host::LoadError>([&] { session.runner.load(); });
-    EXPECT_NE(message.find(r.says), std::string::npos) << message;
+    EXPECT_CONTAINS(message, r.says);
     EXPECT_TRUE(world.hooks().empty());
     EXPECT_EQ(world.liveWrappers(), 0);
     EXPECT_FALSE(resident(r.path));

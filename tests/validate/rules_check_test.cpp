@@ -11,6 +11,7 @@
 #include "checks/check.h"
 #include "checks/zanquil/rules_alphabet.h"
 #include "scenario.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(RulesCheck, ReportsAShortestSequenceThatDisagreesWhateverTheDepth) {
     for (int depth : {2, 3}) {
         const auto r = rulesOn(FLAWED_LEAD_OF_THREE, depth);
         EXPECT_FALSE(r.passed);
-        EXPECT_NE(r.detail.find(shortest), std::string::npos) << r.detail;
+        EXPECT_CONTAINS(r.detail, shortest);
         ASSERT_TRUE(r.reproduction);
         EXPECT_EQ(r.reproduction->commands.size(), rulesStarts()[0].setup.size() + 2);
     }
@@ -87,16 +88,13 @@ TEST(RulesCheck, DocsShowTheAlphabetAndTheStarts) {
         ++rows;
     EXPECT_EQ(rows, rulesAlphabet().size());
     for (const auto& symbol : rulesAlphabet())
-        EXPECT_NE(rules.find(fmt::format("\n| `{}` | {} |\n", symbol.line, symbol.why)),
-                  std::string::npos)
+        EXPECT_CONTAINS(rules, fmt::format("\n| `{}` | {} |\n", symbol.line, symbol.why))
             << symbol.line;
     for (const auto& start : rulesStarts()) {
         std::string commands;
         for (std::string_view line : start.setup)
             commands += (commands.empty() ? "`" : ", `") + std::string(line) + "`";
-        EXPECT_NE(rules.find(fmt::format("\n| {} | {} |\n", start.name, commands)),
-                  std::string::npos)
-            << start.name;
+        EXPECT_CONTAINS(rules, fmt::format("\n| {} | {} |\n", start.name, commands)) << start.name;
     }
 }
 

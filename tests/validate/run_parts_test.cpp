@@ -13,10 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "run/check_selection.h"
 #include "reports/junit_report.h"
 #include "reproducers/reproducer.h"
+#include "run/check_selection.h"
 #include "run/side_by_side.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(CheckSelection, KeepsTheChecksOrderAndListsTheSkipped) {
     EXPECT_EQ(namesOf(planned, true), (std::vector<std::string>{"cycles"}));
     EXPECT_EQ(plannedChecks({}).size(), allChecks().size());
     EXPECT_EQ(unknownCheck("fault-sweep"), "");
-    EXPECT_NE(unknownCheck("singelton").find("did you mean singleton?"), std::string::npos);
+    EXPECT_CONTAINS(unknownCheck("singelton"), "did you mean singleton?");
 }
 
 TEST(SideBySide, HandsResultsOnInOrderWhateverOrderTheyEndIn) {
@@ -133,11 +134,9 @@ TEST(Reproducer, ShrinksToTheCommandsTheFailureNeedsAndKeepsTheFaultInPlace) {
 
     const std::string text =
         reproducerText("fault-sweep", "m.so", "d/fault-sweep.match", shrunk, 6);
-    EXPECT_NE(text.find("# shrunk: from 6 commands to 3"), std::string::npos) << text;
-    EXPECT_NE(text.find("# came: as 3 commands show it\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nstart\ngoal 0\nfail ServerWrapper::GetTeams 2\ngoal 1\n"),
-              std::string::npos)
-        << text;
+    EXPECT_CONTAINS(text, "# shrunk: from 6 commands to 3");
+    EXPECT_CONTAINS(text, "# came: as 3 commands show it\n");
+    EXPECT_CONTAINS(text, "\nstart\ngoal 0\nfail ServerWrapper::GetTeams 2\ngoal 1\n");
 }
 
 TEST(Reproducer, PlacesAFaultOfTheLoadOrOfTheLastUnload) {
@@ -146,10 +145,8 @@ TEST(Reproducer, PlacesAFaultOfTheLoadOrOfTheLastUnload) {
     r.expected = "one\ntwo";
     r.fault = PlacedFault{"GameWrapper::HookEventPost", -1, 3};
     const std::string load = reproducerText("fault-sweep", "m.so", "f.match", r, 1);
-    EXPECT_NE(load.find("# expected: one\n#   two\n"), std::string::npos) << load;
-    EXPECT_NE(load.find("\nunload\nfail GameWrapper::HookEventPost 3\nload\ngoal 0\n"),
-              std::string::npos)
-        << load;
+    EXPECT_CONTAINS(load, "# expected: one\n#   two\n");
+    EXPECT_CONTAINS(load, "\nunload\nfail GameWrapper::HookEventPost 3\nload\ngoal 0\n");
     r.fault->command = 1;
     const std::string unload = reproducerText("fault-sweep", "m.so", "f.match", r, 1);
     EXPECT_TRUE(unload.ends_with("\ngoal 0\nfail GameWrapper::HookEventPost 3\n")) << unload;

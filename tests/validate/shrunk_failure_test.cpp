@@ -10,7 +10,9 @@
 #include "case_name.h"
 #include "checks/check.h"
 #include "checks/recording.h"
+#include "module_options.h"
 #include "reproducers/reproducer.h"
+#include "text_contains.h"
 
 namespace {
 
@@ -66,9 +68,7 @@ void PrintTo(const ShrinkCase& c, std::ostream* os) {
 class ShrunkReproduction : public ::testing::TestWithParam<ShrinkCase> {};
 
 Reproduction failureOf(const ShrinkCase& c) {
-    host::validate::Options options;
-    options.module = c.module;
-    options.cycles = 5;
+    host::validate::Options options = optionsFor(c.module);
     options.depth = 2;
     const auto result = host::validate::runCheck(*host::validate::findCheck(c.check), options);
     EXPECT_FALSE(result.passed) << result.detail;
@@ -84,7 +84,7 @@ TEST_P(ShrunkReproduction, SaysWhatItsOwnCommandsShow) {
     std::vector<std::string> texts;
     for (const host::Command& command : shrunk.commands) texts.push_back(command.text);
     EXPECT_EQ(texts, c.commands);
-    EXPECT_NE(shrunk.came.find(c.came), std::string::npos) << shrunk.came;
+    EXPECT_CONTAINS(shrunk.came, c.came);
     const std::optional<Reproduction::Shown> again = shrunk.shows(shrunk.commands, shrunk.fault);
     ASSERT_TRUE(again);
     EXPECT_EQ(shrunk.expected, again->expected);

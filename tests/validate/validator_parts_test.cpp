@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "channel/check_channel.h"
-#include "isolation/child_output.h"
 #include "channel/child_request.h"
+#include "isolation/child_output.h"
 #include "reports/output_excerpt.h"
 
 namespace {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExcerptCase{"CutBefore", "ail\nend\n", 1, 100, {"(8 earlier lines left out)", "end"}, 7},
         ExcerptCase{
             "CutBeforeAllShown", "end\n", 5, 100, {"(7 earlier lines left out)", "end"}, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // A stream past what is kept of it: the count is of every line it had.
 TEST(OutputExcerpt, CountsEveryLineOfAStreamKeptToItsTail) {

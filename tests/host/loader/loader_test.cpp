@@ -15,6 +15,7 @@
 #include "host_fixture.h"
 #include "plugin_loader.h"
 #include "temporary_folder.h"
+#include "text_contains.h"
 #include "thrown_message.h"
 #include "world.h"
 
@@ -79,7 +80,7 @@ TEST_P(LoaderRefuses, NamingTheFileAndTheReasonLeavingNothingBehind) {
         EXPECT_TRUE(what.starts_with(expected)) << what;
         EXPECT_GT(what.size(), expected.size()) << what;
     }
-    EXPECT_EQ(what.find('\n'), std::string::npos) << what;  // one line
+    EXPECT_NOT_CONTAINS(what, '\n');  // one line
     EXPECT_TRUE(session.lines.empty());
     EXPECT_TRUE(world.registrations().empty());
     EXPECT_TRUE(world.hooks().empty());
