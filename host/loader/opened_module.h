@@ -49,8 +49,8 @@ public:
     // world's console and game (the loader's own game handle also tells it
     // when the plugin lets go).
     static void giveHostHandles(BakkesMod::Plugin::BakkesModPlugin& plugin, World& world) {
-        plugin.cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
-        plugin.gameWrapper = std::make_shared<GameWrapper>(world.gameAddress());
+        host::giveHostHandles(plugin, std::make_shared<CVarManagerWrapper>(world.consoleAddress()),
+                              std::make_shared<GameWrapper>(world.gameAddress()));
     }
 
     // Early, for a caller that must see what the module's exit releases.

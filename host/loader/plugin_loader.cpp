@@ -101,6 +101,12 @@ std::string faultsText(const std::vector<UnloadError::Fault>& faults) {
 
 }  // namespace
 
+void giveHostHandles(BakkesModPlugin& plugin, std::shared_ptr<CVarManagerWrapper> console,
+                     std::shared_ptr<GameWrapper> game) {
+    plugin.cvarManager = std::move(console);
+    plugin.gameWrapper = std::move(game);
+}
+
 UnloadError::UnloadError(std::vector<Fault> f)
     : std::runtime_error(faultsText(f)), faults(std::move(f)) {}
 
@@ -123,8 +129,8 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
 
     auto console = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
     auto owner = std::make_shared<GameHandleOwner>(world.gameAddress(), console, teardown_);
-    plugin_->cvarManager = std::move(console);
-    plugin_->gameWrapper = std::shared_ptr<GameWrapper>(owner, &owner->wrapper);
+    giveHostHandles(*plugin_, std::move(console),
+                    std::shared_ptr<GameWrapper>(owner, &owner->wrapper));
     owner.reset();
     if (const auto what = guarded(world_, [this] { plugin_->onLoad(); })) {
         // Undo what onLoad got done; its hooks are removed by the stop in any
