@@ -37,6 +37,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    // The system loader's part, one file per system (_posix, _windows).
+    static void* openFile(const std::filesystem::path& file);
+    static std::string openError();  // why the openFile just made failed
+    static void* findSymbol(void* handle, const char* name);
+    static std::vector<MemoryRange> mappedRanges(void* handle);
+    static void closeHandle(void* handle);
+
     std::filesystem::path path_;
     void* handle_ = nullptr;
 };

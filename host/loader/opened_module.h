@@ -5,11 +5,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
 #include "dynamic_library.h"
-#include "exception_text.h"
+#include "guarded_call.h"
 #include "plugin_loader.h"
 
 namespace host {
@@ -19,19 +20,12 @@ namespace host {
 // tests that drive a module by hand). Closed when it goes.
 class OpenedModule {
 public:
-    // Runs a call into the module, turning what it throws into a host error
-    // named for the step. The module's exception must not outlive the
-    // module: where the C++ run-time is linked into it, freeing the
-    // exception after the module is closed runs code that is gone.
+    // Runs a call into the module (see guarded), turning what it throws into
+    // a host error named for the step.
     template <typename Call>
-    static auto step(const char* name, Call call) -> decltype(call()) {
-        std::string what;
-        try {
-            return call();
-        } catch (...) {
-            what = currentExceptionText();
-        }
-        throw std::runtime_error(std::string(name) + " failed: " + what);
+    static void step(const char* name, Call&& call) {
+        if (const auto what = guarded(std::forward<Call>(call)))
+            throw std::runtime_error(std::string(name) + " failed: " + *what);
     }
 
     using Handle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
@@ -42,7 +36,9 @@ public:
     // The module's own handle to the plugin object, as getPlugin gives it.
     Handle* getPlugin() const { return reinterpret_cast<Handle*>(getPluginAddress()); }
     std::uintptr_t getPluginAddress() const {
-        return step("getPlugin", [this] { return record_.getPlugin(); });
+        std::uintptr_t address = 0;
+        step("getPlugin", [&] { address = record_.getPlugin(); });
+        return address;
     }
     void deleteMe() const {
         step("deleteMe", [this] { record_.deleteMe(); });
@@ -53,8 +49,8 @@ public:
     // world's console and game (the loader's own game handle also tells it
     // when the plugin lets go).
     static void giveHostHandles(BakkesMod::Plugin::BakkesModPlugin& plugin, World& world) {
-        plugin.cvarManager = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
-        plugin.gameWrapper = std::make_shared<GameWrapper>(world.gameAddress());
+        host::giveHostHandles(plugin, std::make_shared<CVarManagerWrapper>(world.consoleAddress()),
+                              std::make_shared<GameWrapper>(world.gameAddress()));
     }
 
     // Early, for a caller that must see what the module's exit releases.

@@ -1,11 +1,10 @@
 #include "plugin_loader.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "exception_text.h"
+#include "guarded_call.h"
 #include "quoted.h"
 
 namespace host {
@@ -87,12 +86,8 @@ namespace {
 template <typename Step>
 void runStep(const World& world, std::vector<UnloadError::Fault>& faults, const char* name,
              Step step) {
-    world.beforeModuleCall();
-    try {
-        step();
-    } catch (...) {
-        faults.push_back({name, shownWhole(currentExceptionText())});
-    }
+    if (const auto what = guarded(world, std::move(step)))
+        faults.push_back({name, shownWhole(*what)});
 }
 
 std::string faultsText(const std::vector<UnloadError::Fault>& faults) {
@@ -106,20 +101,22 @@ std::string faultsText(const std::vector<UnloadError::Fault>& faults) {
 
 }  // namespace
 
+void giveHostHandles(BakkesModPlugin& plugin, std::shared_ptr<CVarManagerWrapper> console,
+                     std::shared_ptr<GameWrapper> game) {
+    plugin.cvarManager = std::move(console);
+    plugin.gameWrapper = std::move(game);
+}
+
 UnloadError::UnloadError(std::vector<Fault> f)
     : std::runtime_error(faultsText(f)), faults(std::move(f)) {}
 
 LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath)
     : world_(world), library_(modulePath), record_(&readRecord(library_)) {
     const std::string file = shownWhole(library_.path().string());
-    std::shared_ptr<BakkesModPlugin>* handle = nullptr;
-    world_.beforeModuleCall();
-    try {
-        handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(record_->getPlugin());
-    } catch (...) {
-        // The text is taken here, while the module that threw is still open.
-        throw LoadError(file + ": getPlugin failed: " + shownWhole(currentExceptionText()));
-    }
+    std::uintptr_t address = 0;
+    if (const auto what = guarded(world_, [&] { address = record_->getPlugin(); }))
+        throw LoadError(file + ": getPlugin failed: " + shownWhole(*what));
+    auto* handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(address);
     // The handle is the module's own; one elsewhere is no handle to read.
     if (handle && !liesWithin(library_.readableRanges(), handle, sizeof *handle))
         throw LoadError(file + ": getPlugin gave an address outside the module's memory");
@@ -132,24 +129,17 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
 
     auto console = std::make_shared<CVarManagerWrapper>(world.consoleAddress());
     auto owner = std::make_shared<GameHandleOwner>(world.gameAddress(), console, teardown_);
-    plugin_->cvarManager = std::move(console);
-    plugin_->gameWrapper = std::shared_ptr<GameWrapper>(owner, &owner->wrapper);
+    giveHostHandles(*plugin_, std::move(console),
+                    std::shared_ptr<GameWrapper>(owner, &owner->wrapper));
     owner.reset();
-    std::optional<std::string> failure;
-    world_.beforeModuleCall();
-    try {
-        plugin_->onLoad();
-    } catch (...) {
-        failure = shownWhole(currentExceptionText());
-    }
-    if (failure) {
+    if (const auto what = guarded(world_, [this] { plugin_->onLoad(); })) {
         // Undo what onLoad got done; its hooks are removed by the stop in any
         // case, and what the undoing throws is no news beside the failure.
         try {
             stop(true);
         } catch (const UnloadError&) {
         }
-        throw LoadError(file + ": onLoad failed: " + *failure);
+        throw LoadError(file + ": onLoad failed: " + shownWhole(*what));
     }
 }
 

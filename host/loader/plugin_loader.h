@@ -40,6 +40,11 @@ struct UnloadError : std::runtime_error {
 // Reads and checks a module's description record. Throws LoadError.
 const BakkesMod::Plugin::PluginInfo& readRecord(const DynamicLibrary& library);
 
+// Fills the plugin object's two host handles, as the host does before onLoad.
+void giveHostHandles(BakkesMod::Plugin::BakkesModPlugin& plugin,
+                     std::shared_ptr<CVarManagerWrapper> console,
+                     std::shared_ptr<GameWrapper> game);
+
 // A plugin module loaded into a world the way the real host does it.
 class LoadedPlugin {
 public:

@@ -1,6 +1,6 @@
 #include "world.h"
 
-#include "exception_text.h"
+#include "guarded_call.h"
 #include "transcript.h"
 
 namespace host {
@@ -33,12 +33,9 @@ void World::fire(const std::string& event, Node* caller) {
         if (hookObserver_) hookObserver_(run);
         // The caller's wrapper is the host's own making, not a call's.
         counts_.calling(nullptr);
-        beforeModuleCall();
-        try {
-            hooks_.call(i, who, &params_);
-        } catch (...) {
+        if (const auto what = guarded(*this, [&] { hooks_.call(i, who, &params_); })) {
             run.threw = true;
-            emit(hookExceptionLine(event, currentExceptionText()));
+            emit(hookExceptionLine(event, *what));
         }
         counts_.calling(nullptr);
         run.ended = true;

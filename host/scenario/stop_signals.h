@@ -1,8 +1,6 @@
 #pragma once
 
-#if !defined(_WIN32)
-#include <signal.h>
-#endif
+#include <memory>
 
 namespace host {
 
@@ -32,16 +30,10 @@ public:
     static bool waitForInput(int fd);
 
 private:
-#if defined(_WIN32)
-    using Handler = void (*)(int);
-    Handler previousInterrupt_ = nullptr;
-    Handler previousTerminate_ = nullptr;
-#else
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-    // Written by the handler, so that a wait wakes up: {read, write}.
-    int wake_[2] = {-1, -1};
-#endif
+    // What the system needs undone at the end: the handlers before, and on
+    // Linux the pipe that wakes a wait (stop_signals_posix.cpp, _windows.cpp).
+    struct Installed;
+    std::unique_ptr<Installed> installed_;
 };
 
 }  // namespace host

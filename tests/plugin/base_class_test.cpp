@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "plugin_loader.h"
 #include "profile.h"
 #include "world.h"
 
@@ -34,8 +35,9 @@ protected:
 
     BakkesModPlugin filled() {
         BakkesModPlugin plugin;
-        plugin.cvarManager = handle<CVarManagerWrapper>(world.consoleAddress(), "cvarManager");
-        plugin.gameWrapper = handle<GameWrapper>(world.gameAddress(), "gameWrapper");
+        host::giveHostHandles(plugin,
+                              handle<CVarManagerWrapper>(world.consoleAddress(), "cvarManager"),
+                              handle<GameWrapper>(world.gameAddress(), "gameWrapper"));
         return plugin;
     }
 

@@ -3,8 +3,7 @@
 ModuleByHand::ModuleByHand(host::World& world) : world_(world), module_(ZANQUIL_MODULE_PATH) {}
 
 void ModuleByHand::fillHandles(BakkesMod::Plugin::BakkesModPlugin& plugin) {
-    plugin.cvarManager = console;
-    plugin.gameWrapper = game;
+    host::giveHostHandles(plugin, console, game);
 }
 
 void ModuleByHand::close() {
