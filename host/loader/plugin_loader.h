@@ -31,7 +31,7 @@ struct TeardownRecord {
 struct UnloadError : std::runtime_error {
     struct Fault {
         std::string step;  // "onUnload" or "deleteMe"
-        std::string what;  // as currentExceptionText gave it
+        std::string what;  // the thrown text, escaped to be shown whole
     };
     explicit UnloadError(std::vector<Fault> f);
     std::vector<Fault> faults;
