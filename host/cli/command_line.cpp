@@ -5,17 +5,21 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
-#include "run/check_selection.h"
-#include "reports/junit_report.h"
+#include "checks/options.h"
 #include "nearest_names.h"
 #include "program_path.h"
 #include "quoted.h"
+#include "reports/junit_report.h"
+#include "run/check_selection.h"
 
 namespace host::cli {
 
@@ -115,39 +119,33 @@ CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
     return command;
 }
 
-// Which module validate's checks load and what they play.
-void addCheckOptions(CLI::App& command, validate::Options& checks) {
-    command.add_option("--module", checks.module, "the plugin module to check")
-        ->type_name("PATH")
-        ->capture_default_str();
-    command.add_option("--cycles", checks.cycles, "load-play-unload cycles of 'cycles'")
-        ->check(wholeNumberFrom(1, std::numeric_limits<int>::max()))
-        ->capture_default_str();
-    command.add_option("--seed", checks.seed, "seed of the matches 'cycles' plays")
-        ->check(decimalFrom(0, std::numeric_limits<unsigned>::max()))
-        ->capture_default_str();
-    command.add_option("--depth", checks.depth, "the longest sequence of commands 'rules' plays")
-        ->check(wholeNumberFrom(1, validate::kMaxDepth))
-        ->capture_default_str();
+// What each of validate's options may be, by its name in their list; the
+// module may be any path.
+std::optional<CLI::Validator> boundOf(std::string_view option) {
+    constexpr int kMostInt = std::numeric_limits<int>::max();
+    if (option == "cycles") return wholeNumberFrom(1, kMostInt);
+    if (option == "seed") return decimalFrom(0, std::numeric_limits<unsigned>::max());
+    if (option == "load-time-limit" || option == "check-timeout") return kPositiveFinite;
+    if (option == "check-memory") return wholeNumberFrom(16, kMostInt);
+    if (option == "depth") return wholeNumberFrom(1, validate::kMaxDepth);
+    return std::nullopt;
 }
 
-// The bounds on validate's checks and their processes.
-void addLimitOptions(CLI::App& command, validate::Options& checks) {
-    command
-        .add_option("--load-time-limit", checks.loadTimeLimitMs,
-                    "bound of 'load-time' in ms, looser under sanitizers or valgrind")
-        ->check(kPositiveFinite)
-        ->capture_default_str();
-    command
-        .add_option("--check-timeout", checks.checkTimeoutSeconds,
-                    "seconds a check's process may run before it is killed")
-        ->check(kPositiveFinite)
-        ->capture_default_str();
-    command
-        .add_option("--check-memory", checks.checkMemoryMib,
-                    "MiB a check's processes may use together before they are killed")
-        ->check(wholeNumberFrom(16, std::numeric_limits<int>::max()))
-        ->capture_default_str();
+// The options of validate's checks that --help lists in `group`, from their
+// list. A number without a bound is refused here, for any run of validate
+// to show.
+void addCheckOptions(CLI::App& command, validate::Options& checks, validate::OptionGroup group) {
+    validate::forEachOption(checks, [&](const validate::OptionField& field, auto& value) {
+        if (field.group != group) return;
+        CLI::Option* option =
+            command.add_option(fmt::format("--{}", field.name), value, std::string(field.help));
+        if (!field.valueName.empty()) option->type_name(std::string(field.valueName));
+        if (std::optional<CLI::Validator> bound = boundOf(field.name))
+            option->check(std::move(*bound));
+        else if (std::is_arithmetic_v<std::decay_t<decltype(value)>>)
+            throw std::logic_error(fmt::format("validate's --{} has no bound", field.name));
+        option->capture_default_str();
+    });
 }
 
 // How validate runs the checks and reports them.
@@ -188,13 +186,13 @@ void addRunModeOptions(CLI::App& command, validate::RunMode& mode) {
 CLI::App& addValidate(CLI::App& app, CommandLine& line, bool& list) {
     CLI::App& command =
         *app.add_subcommand("validate", "run the validator's checks on a module, one line each");
-    addCheckOptions(command, line.checks);
+    addCheckOptions(command, line.checks, validate::OptionGroup::checked);
     command.add_flag("--in-process", line.mode.inProcess,
                      "run every check in this process, for a debugger; a check that "
                      "never returns then hangs the validator, as no time limit applies");
     command.add_flag("--only-failed", line.mode.onlyFailed, "print only the failed checks");
     command.add_flag("--list", list, "print each check's name and what it proves, and stop");
-    addLimitOptions(command, line.checks);
+    addCheckOptions(command, line.checks, validate::OptionGroup::limits);
     addRunModeOptions(command, line.mode);
     command.add_option(validate::kChildOption, line.childChannel)->group("");
     return command;

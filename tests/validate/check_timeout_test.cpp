@@ -27,9 +27,16 @@ void PrintTo(const HangCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Every check that loads the plugin, that is all but record and singleton.
-const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",       "unload",
-                                           "cycles",    "wrappers", "fault-sweep", "rules"};
+// Every check that loads the plugin, as its row says: a check that loads it
+// and says otherwise is expected to pass here, and times out.
+std::vector<std::string> loadingChecks() {
+    std::vector<std::string> names;
+    for (const host::validate::Check& check : host::validate::allChecks())
+        if (check.loadsModule) names.emplace_back(check.name);
+    return names;
+}
+
+const std::vector<std::string> kLoading = loadingChecks();
 
 const HangCase kHangCases[] = {
     {"InGetPlugin",

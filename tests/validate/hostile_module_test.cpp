@@ -23,10 +23,18 @@ namespace {
 using host::validate::CheckRun;
 using host::validate::Outcome;
 
-// Every check that loads the plugin, that is all but record and singleton,
-// and rules, which the test plugin fails since it referees nothing.
-const std::vector<std::string> kLoading = {"load-time", "cvars",    "hooks",      "unload",
-                                           "cycles",    "wrappers", "fault-sweep"};
+// Every check that loads the plugin, as its row says, but rules, which the
+// test plugin fails since it referees nothing. That each row says it
+// rightly, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt
+// shows.
+std::vector<std::string> loadingChecksButRules() {
+    std::vector<std::string> names;
+    for (const host::validate::Check& check : host::validate::allChecks())
+        if (check.loadsModule && check.name != "rules") names.emplace_back(check.name);
+    return names;
+}
+
+const std::vector<std::string> kLoading = loadingChecksButRules();
 
 CheckRun runInChild(const std::string& name, const host::validate::Options& options) {
     const host::validate::Check* check = host::validate::findCheck(name);
@@ -54,8 +62,7 @@ TEST(HostileModule, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt)
     for (const host::validate::Check& check : host::validate::allChecks()) {
         const std::string name(check.name);
         const CheckRun run = runInChild(name, options);
-        // All but these two call onLoad.
-        if (name == "record" || name == "singleton") {
+        if (!check.loadsModule) {
             EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
             continue;
         }

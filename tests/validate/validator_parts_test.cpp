@@ -1,20 +1,55 @@
 // The validator's parts that a check's child depends on: the request read
 // back as written, a result found only with its secret, and a module's
-// output made safe to show.
+// output made safe to show; and each option of their list reaching the
+// request and the reports.
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include "case_name.h"
 #include "channel/check_channel.h"
 #include "channel/child_request.h"
 #include "isolation/child_output.h"
+#include "reports/json_report.h"
+#include "reports/junit_report.h"
 #include "reports/output_excerpt.h"
 
 namespace {
 
 using namespace host::validate;
+
+std::vector<OptionField> optionFields() {
+    Options options;
+    std::vector<OptionField> fields;
+    forEachOption(options, [&](const OptionField& field, auto&) { fields.push_back(field); });
+    return fields;
+}
+
+// The defaults but for the option at `which` in their list.
+Options withOneMoved(std::size_t which) {
+    Options options;
+    std::size_t at = 0;
+    forEachOption(options, [&](const OptionField&, auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        if (at++ != which) return;
+        if constexpr (std::is_same_v<Value, std::filesystem::path>)
+            value = "/moved/module";
+        else if constexpr (std::is_same_v<Value, bool>)
+            value = !value;
+        else
+            value = static_cast<Value>(value * 3 + 1);
+    });
+    return options;
+}
 
 TEST(ChildRequest, ReadsBackEveryOptionAsWritten) {
     ChildRequest request;
@@ -32,6 +67,69 @@ TEST(ChildRequest, ReadsBackEveryOptionAsWritten) {
     request.options.progress = true;
     ASSERT_NE(request.options, Options{});
     EXPECT_EQ(readRequest(writeRequest(request)), request);
+
+    // Each option of their list by itself, carried by its name.
+    const std::vector<OptionField> fields = optionFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        request.options = withOneMoved(i);
+        EXPECT_NE(request.options, Options{}) << fields[i].name;
+        const std::string text = writeRequest(request);
+        EXPECT_NE(text.find(fmt::format("\n{} ", fields[i].name)), std::string::npos) << text;
+        EXPECT_EQ(readRequest(text), request) << fields[i].name;
+    }
+}
+
+// A report's options of a run with these, each as its text.
+using ReportedOptions = std::map<std::string, std::string>;
+
+ReportedOptions jsonOptions(const Options& options) {
+    const RunMode mode;
+    std::ostringstream out;
+    writeJson(out, {options, mode, 1, {}, 0, {}});
+    const nlohmann::json document = nlohmann::json::parse(out.str());
+    ReportedOptions reported;
+    for (const auto& [name, value] : document.at("options").items()) reported[name] = value.dump();
+    return reported;
+}
+
+ReportedOptions junitProperties(const Options& options) {
+    const RunMode mode;
+    const std::filesystem::path file =
+        std::filesystem::path(::testing::TempDir()) / "options_report.xml";
+    writeJunit(file, {options, mode, 1, {}, 0, {}});
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(file.string().c_str()));
+    std::filesystem::remove(file);
+    ReportedOptions reported;
+    for (const pugi::xml_node property :
+         document.child("testsuites").child("testsuite").child("properties").children("property"))
+        reported[property.attribute("name").value()] = property.attribute("value").value();
+    return reported;
+}
+
+// Each option the list reports is in both reports, by its name, and shows
+// its own value there: a change of it changes that entry and no other.
+TEST(OptionList, ReachesBothReportsOptionByOption) {
+    const std::vector<OptionField> fields = optionFields();
+    const ReportedOptions json = jsonOptions(Options{});
+    const ReportedOptions junit = junitProperties(Options{});
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string name(fields[i].name);
+        const Options moved = withOneMoved(i);
+        for (const auto& [report, before, after] :
+             {std::tuple{"json", json, jsonOptions(moved)},
+              std::tuple{"junit", junit, junitProperties(moved)}}) {
+            EXPECT_EQ(after.contains(name), fields[i].reported) << report << ": " << name;
+            ReportedOptions expected = before;
+            expected.erase(name);
+            ReportedOptions others = after;
+            others.erase(name);
+            EXPECT_EQ(others, expected) << report << ": " << name;
+            if (fields[i].reported) {
+                EXPECT_NE(after.at(name), before.at(name)) << report << ": " << name;
+            }
+        }
+    }
 }
 
 TEST(ChildRequest, ThatIsMalformedIsRefused) {

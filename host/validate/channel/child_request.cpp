@@ -10,20 +10,15 @@ namespace host::validate {
 
 namespace {
 
-// The one list of what a child is told. Each field is "name length:value\n",
-// so a value may hold any byte.
+// What a child is told: the options as their one list has them, between
+// the request's own fields. Each field is "name length:value\n", so a value
+// may hold any byte.
 template <typename Request, typename Visit>
 void forEachField(Request& r, Visit visit) {
     visit("secret", r.secret);
     visit("check", r.check);
-    visit("module", r.options.module);
-    visit("cycles", r.options.cycles);
-    visit("seed", r.options.seed);
-    visit("load-time-limit", r.options.loadTimeLimitMs);
-    visit("check-timeout", r.options.checkTimeoutSeconds);
-    visit("check-memory", r.options.checkMemoryMib);
-    visit("depth", r.options.depth);
-    visit("progress", r.options.progress);
+    forEachOption(r.options,
+                  [&](const OptionField& field, auto& value) { visit(field.name, value); });
     visit("repro", r.reproDir);
     visit("started-as", r.startedAs);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "checks/check.h"
+#include "checks/options.h"
 
 namespace host::validate {
 
@@ -27,22 +27,5 @@ struct ChildRequest {
 std::string writeRequest(const ChildRequest& request);
 // Throws std::runtime_error on a text that writeRequest did not write.
 ChildRequest readRequest(std::string_view text);
-
-// How a check's child process ends: its result told, no request to be had,
-// or a copy of the process the module made, which tells nothing.
-enum class ChildEnd { passed, failed, noRequest, inACopy };
-
-// The exit status a child ends with. Both ends of the channel are this
-// validator's, and the parent takes a told result only from a child whose
-// status agrees with it: the one place these statuses are spelled.
-constexpr int childExitStatus(ChildEnd end) {
-    switch (end) {
-        case ChildEnd::passed: return 0;
-        case ChildEnd::failed: return 1;
-        case ChildEnd::noRequest: break;
-        case ChildEnd::inACopy: return 3;
-    }
-    return 2;
-}
 
 }  // namespace host::validate

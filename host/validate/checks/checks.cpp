@@ -1,55 +1,60 @@
 #include <exception>
 
-#include "checks/check.h"
+#include "checks/check_functions.h"
 #include "exception_text.h"
 
 namespace host::validate {
 
 namespace {
 
+// Whether a check loads the plugin or only opens the module.
+constexpr bool kLoadsModule = true;
+constexpr bool kOpensOnly = false;
+
 constexpr Check kChecks[] = {
     {"record",
      "the module exports a description record of interface 95 and type 1 whose texts are "
      "non-empty texts of the module and whose slots are its exported getPlugin and deleteMe; on "
      "Windows its version text is the version resource's",
-     checkRecord},
+     checkRecord, kOpensOnly},
     {"load-time",
      "opening, getPlugin, onLoad, onUnload, deleteMe and closing the module take less than the "
      "bound, 100 ms unless --load-time-limit says otherwise",
-     checkLoadTime},
+     checkLoadTime, kLoadsModule},
     {"singleton",
      "two getPlugin calls give one address and one object, deleteMe twice releases it once, and "
      "getPlugin afterwards gives a fresh object with empty host handles",
-     checkSingleton},
+     checkSingleton, kOpensOnly},
     {"cvars",
      "onLoad registers ZanquilPlugin's own console variables in order, with their defaults, "
      "descriptions, bounds and flags",
-     checkCvars},
-    {"hooks", "onLoad hooks ZanquilPlugin's own events, each with its kind of hook", checkHooks},
+     checkCvars, kLoadsModule},
+    {"hooks", "onLoad hooks ZanquilPlugin's own events, each with its kind of hook", checkHooks,
+     kLoadsModule},
     {"unload", "onUnload leaves no hook behind, and firing every event afterwards runs no handler",
-     checkUnload},
+     checkUnload, kLoadsModule},
     {"cycles",
      "load-play-unload cycles of a short match (--cycles of them, from --seed) leave no wrapper "
      "alive after an event and do not grow the heap",
-     checkCycles},
+     checkCycles, kLoadsModule},
     {"wrappers",
      "scenarios over every branch of the rules leave no wrapper alive when a handler returns, and "
      "ask for the variable table without outputs",
-     checkWrappers},
+     checkWrappers, kLoadsModule},
     {"fault-sweep",
      "with each host call of those scenarios made to throw in turn, the handler stops there, the "
      "fault reaches the host except in the gate's main-sequence steps and the ball's gravity step, "
      "and the plugin goes on as the rules say",
-     checkFaultSweep},
+     checkFaultSweep, kLoadsModule},
     {"rules",
      "the module's console lines, chat lines and game calls agree with the reference model on "
      "every sequence of up to D commands over the rules' alphabet (D is --depth, 4 unless it "
      "says otherwise)",
-     checkRules},
+     checkRules, kLoadsModule},
 };
 
 constexpr Check kModuleAccepted = {"module", "the module opens and its record is accepted",
-                                   checkModuleAccepted};
+                                   checkModuleAccepted, kOpensOnly};
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "checks/check.h"
+#include "checks/check_functions.h"
 #include "dynamic_library.h"
 #include "checks/memory_use.h"
 #include "profile.h"

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "checks/check.h"
+#include "checks/check_functions.h"
 #include "checks/zanquil/fault_positions.h"
 #include "checks/recording.h"
 #include "checks/zanquil/scenario_set.h"

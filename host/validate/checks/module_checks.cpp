@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "checks/check.h"
+#include "checks/check_functions.h"
 #include "opened_module.h"
 #include "plugin_loader.h"
 #include "profile.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "checks/check.h"
+#include "checks/check_functions.h"
 #include "checks/progress_line.h"
 #include "checks/zanquil/rules_alphabet.h"
 #include "checks/rules_play.h"

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "checks/check.h"
+#include "checks/check_functions.h"
 #include "checks/recording.h"
 #include "checks/zanquil/scenario_set.h"
 

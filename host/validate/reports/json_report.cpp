@@ -1,6 +1,7 @@
 #include "reports/json_report.h"
 
 #include <ostream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -18,22 +19,26 @@ json pathOrNull(const std::filesystem::path& path) {
     return path.empty() ? json(nullptr) : json(path.string());
 }
 
+// The module is the document's own field; the options are those the list
+// of options reports, then the run's mode.
 json optionsOf(const RunReport& report) {
-    const Options& o = report.options;
+    json options = json::object();
+    forEachOption(report.options, [&](const OptionField& field, const auto& value) {
+        if (!field.reported) return;
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::filesystem::path>)
+            options[std::string(field.name)] = value.string();
+        else
+            options[std::string(field.name)] = value;
+    });
     const RunMode& m = report.mode;
-    return {{"cycles", o.cycles},
-            {"seed", o.seed},
-            {"load-time-limit", o.loadTimeLimitMs},
-            {"check-timeout", o.checkTimeoutSeconds},
-            {"check-memory", o.checkMemoryMib},
-            {"depth", o.depth},
-            {"in-process", m.inProcess},
-            {"only-failed", m.onlyFailed},
-            {"check", m.selection.only},
-            {"skip", m.selection.skipped},
-            {"jobs", report.jobs},
-            {"junit", pathOrNull(m.junit)},
-            {"repro", pathOrNull(m.reproDir)}};
+    options.update({{"in-process", m.inProcess},
+                    {"only-failed", m.onlyFailed},
+                    {"check", m.selection.only},
+                    {"skip", m.selection.skipped},
+                    {"jobs", report.jobs},
+                    {"junit", pathOrNull(m.junit)},
+                    {"repro", pathOrNull(m.reproDir)}});
+    return options;
 }
 
 }  // namespace

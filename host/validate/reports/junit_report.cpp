@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -43,17 +44,17 @@ void addText(pugi::xml_node parent, const char* name, const std::string& text) {
     parent.append_child(name).text() = xmlText(text).c_str();
 }
 
-// failure for a broken promise, error for a check that could not finish.
+// failure for a broken promise, error for a check that could not finish,
+// as the tally counts them.
+const char* resultElement(Outcome outcome) {
+    if (outcome == Outcome::passed) return nullptr;
+    if (isSkip(outcome)) return "skipped";
+    return isUnfinished(outcome) ? "error" : "failure";
+}
+
 void addResult(pugi::xml_node testcase, const CheckRun& run) {
-    const char* element = nullptr;
-    switch (run.outcome) {
-        case Outcome::passed: return;
-        case Outcome::failed: element = "failure"; break;
-        case Outcome::crashed:
-        case Outcome::timedOut: element = "error"; break;
-        case Outcome::skipped:
-        case Outcome::notRun: element = "skipped"; break;
-    }
+    const char* element = resultElement(run.outcome);
+    if (!element) return;
     pugi::xml_node result = testcase.append_child(element);
     const std::string detail = xmlText(run.detail);
     result.append_attribute("message") = detail.c_str();
@@ -84,27 +85,27 @@ std::string withCarriageReturnsKept(std::string_view xml) {
     return out;
 }
 
-struct Counts {
-    int tests = 0, failures = 0, errors = 0, skipped = 0;
-};
-
-Counts countsOf(const std::vector<CheckRun>& runs) {
-    Counts c;
-    for (const CheckRun& run : runs) {
-        ++c.tests;
-        if (run.outcome == Outcome::failed) ++c.failures;
-        if (run.outcome == Outcome::crashed || run.outcome == Outcome::timedOut) ++c.errors;
-        if (isSkip(run.outcome)) ++c.skipped;
-    }
-    return c;
-}
-
-void setCounts(pugi::xml_node node, const Counts& c, double time) {
-    node.append_attribute("tests") = c.tests;
-    node.append_attribute("failures") = c.failures;
-    node.append_attribute("errors") = c.errors;
+void setCounts(pugi::xml_node node, const Tally& c, double time) {
+    node.append_attribute("tests") = c.total();
+    node.append_attribute("failures") = c.failed - c.unfinished;
+    node.append_attribute("errors") = c.unfinished;
     node.append_attribute("skipped") = c.skipped;
     node.append_attribute("time") = seconds(time).c_str();
+}
+
+// The options the list of options reports, each as its text; a fraction
+// in at most six significant digits.
+void addOptionProperties(pugi::xml_node properties, const Options& options) {
+    forEachOption(options, [&](const OptionField& field, const auto& value) {
+        if (!field.reported) return;
+        const std::string name(field.name);
+        if constexpr (std::is_floating_point_v<std::decay_t<decltype(value)>>)
+            addProperty(properties, name.c_str(), fmt::format("{:g}", value));
+        else if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>)
+            addProperty(properties, name.c_str(), std::to_string(value));
+        else
+            addProperty(properties, name.c_str(), value.string());
+    });
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
         // No check ran: one error says why, so CI cannot take it for a pass.
         runs.insert(runs.begin(), {nullptr, Outcome::crashed, report.refused, 0, {}, {}});
     }
-    const Counts counts = countsOf(runs);
+    const Tally counts = tally(runs);
     pugi::xml_node suites = document.append_child("testsuites");
     suites.append_attribute("name") = "zanquil-host validate";
     setCounts(suites, counts, report.seconds);
@@ -166,13 +167,7 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
     suite.append_attribute("timestamp") = fmt::format("{:%Y-%m-%dT%H:%M:%S}", now).c_str();
     pugi::xml_node properties = suite.append_child("properties");
     addProperty(properties, "platform", std::string(kPlatform));
-    addProperty(properties, "cycles", std::to_string(report.options.cycles));
-    addProperty(properties, "seed", std::to_string(report.options.seed));
-    addProperty(properties, "load-time-limit", fmt::format("{:g}", report.options.loadTimeLimitMs));
-    addProperty(properties, "check-timeout",
-                fmt::format("{:g}", report.options.checkTimeoutSeconds));
-    addProperty(properties, "check-memory", std::to_string(report.options.checkMemoryMib));
-    addProperty(properties, "depth", std::to_string(report.options.depth));
+    addOptionProperties(properties, report.options);
     addProperty(properties, "jobs", std::to_string(report.jobs));
 
     for (const CheckRun& run : runs) {

@@ -22,11 +22,15 @@ struct RunReport {
 };
 
 // How many checks of a run passed, failed (in any way) and were skipped or
-// not run.
+// not run; of the failed, how many could not finish (crashed or timed out)
+// rather than found their promise broken.
 struct Tally {
     int passed = 0;
     int failed = 0;
     int skipped = 0;
+    int unfinished = 0;
+
+    int total() const { return passed + failed + skipped; }
 };
 
 inline Tally tally(const std::vector<CheckRun>& runs) {
@@ -35,6 +39,7 @@ inline Tally tally(const std::vector<CheckRun>& runs) {
         t.passed += run.outcome == Outcome::passed;
         t.failed += isFailure(run.outcome);
         t.skipped += isSkip(run.outcome);
+        t.unfinished += isUnfinished(run.outcome);
     }
     return t;
 }

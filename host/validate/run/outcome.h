@@ -39,4 +39,10 @@ constexpr bool isFailure(Outcome outcome) {
     return outcome != Outcome::passed && !isSkip(outcome);
 }
 
+// A failure of a check that could not finish, rather than a promise found
+// broken.
+constexpr bool isUnfinished(Outcome outcome) {
+    return outcome == Outcome::crashed || outcome == Outcome::timedOut;
+}
+
 }  // namespace host::validate

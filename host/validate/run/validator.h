@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "channel/child_end.h"
 #include "checks/check.h"
 #include "run/check_run.h"
-#include "channel/child_request.h"
 #include "run/run_mode.h"
 
 namespace host::validate {

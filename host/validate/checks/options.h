@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+// What the checks of `zanquil-host validate` are run with, and the one list
+// of those options that the command line, the child's request and the
+// reports read.
+namespace host::validate {
+
+// The bounds of `rules`' --depth; past the largest a run would take days.
+inline constexpr int kDefaultDepth = 4;
+inline constexpr int kMaxDepth = 6;
+
+struct Options {
+    std::filesystem::path module;
+    int cycles = 100;
+    unsigned seed = 1;
+    // The one timed check; sanitizers and valgrind need a looser bound.
+    double loadTimeLimitMs = 100;
+    // How long a check's child process may run before it is killed.
+    double checkTimeoutSeconds = 60;
+    // How much memory a check's processes may use together before they are.
+    std::size_t checkMemoryMib = 1024;
+    // The longest sequence of commands `rules` plays.
+    int depth = kDefaultDepth;
+    // Whether a long check shows its progress on the terminal.
+    bool progress = false;
+
+    bool operator==(const Options&) const = default;
+};
+
+// Where validate's --help lists an option: with what the checks load and
+// play, with the bounds on them, or nowhere, for one the command line does
+// not take.
+enum class OptionGroup { checked, limits, none };
+
+// One option: its name on the command line, in the request and in the
+// reports; its --help text and, when not its type's, the word for its value.
+struct OptionField {
+    std::string_view name;
+    OptionGroup group;
+    std::string_view help;
+    std::string_view valueName = {};
+    // Whether the reports list it among the options.
+    bool reported = true;
+};
+
+// Every option, in the order the request carries them; the reports and
+// --help keep that order within what they list. A visit is given the field
+// and the option's member of `options`.
+template <typename AnyOptions, typename Visit>
+void forEachOption(AnyOptions& options, Visit&& visit) {
+    using enum OptionGroup;
+    // The reports give the module apart from the options, as what they
+    // are about.
+    visit(OptionField{"module", checked, "the plugin module to check", "PATH", false},
+          options.module);
+    visit(OptionField{"cycles", checked, "load-play-unload cycles of 'cycles'"}, options.cycles);
+    visit(OptionField{"seed", checked, "seed of the matches 'cycles' plays"}, options.seed);
+    visit(OptionField{"load-time-limit", limits,
+                      "bound of 'load-time' in ms, looser under sanitizers or valgrind"},
+          options.loadTimeLimitMs);
+    visit(OptionField{"check-timeout", limits,
+                      "seconds a check's process may run before it is killed"},
+          options.checkTimeoutSeconds);
+    visit(OptionField{"check-memory", limits,
+                      "MiB a check's processes may use together before they are killed"},
+          options.checkMemoryMib);
+    visit(OptionField{"depth", checked, "the longest sequence of commands 'rules' plays"},
+          options.depth);
+    // Taken from whether standard error is a terminal; it changes what the
+    // terminal shows, not what is checked, so a report does not vary by it.
+    visit(OptionField{"progress", none, "", "", false}, options.progress);
+}
+
+}  // namespace host::validate
