@@ -29,11 +29,11 @@ SDK_API std::string unloadExceptionLine(std::string_view what);
 SDK_API std::string stepExceptionLine(std::string_view step, std::string_view what);
 
 // What play reports of a promise broken where a scenario can see it:
-// wrappers alive once a handler returned or the module was unloaded, and a
-// variable table asked for with outputs,
-// and an injected fault swallowed where it must reach the host. Each is
-// "host: " and the promise's text below; the wrapper lines end with each
-// live kind's count, type and the call that made it, when those are known.
+// wrappers alive once a handler returned or the module was unloaded, a
+// variable table asked for with outputs, and an injected fault swallowed
+// where it must reach the host. Each is "host: " and the promise's text
+// below; the wrapper lines end with each live kind's count, type and the
+// call that made it, when those are known.
 SDK_API std::string wrappersAliveLine(std::string_view event, int count,
                                       const std::vector<LiveWrappers>& which);
 SDK_API std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which);
