@@ -74,7 +74,7 @@ std::optional<std::string> compare(const std::vector<std::string>& expected,
                                    const host::World& w) {
     if (expected != actual) return divergence(expected, actual);
     const host::GameState& g = w.gameState();
-    if (m.score(0) != g.score(0) || m.score(1) != g.score(1) || m.phase() != g.phase()) {
+    if (!leavesSameGame(m, g)) {
         return fmt::format("the game differs: model {}:{} {}, module {}:{} {}", m.score(0),
                            m.score(1), host::phaseName(m.phase()), g.score(0), g.score(1),
                            host::phaseName(g.phase()));
@@ -85,6 +85,10 @@ std::optional<std::string> compare(const std::vector<std::string>& expected,
 }
 
 }  // namespace
+
+bool leavesSameGame(const RulesModel& m, const host::GameState& g) {
+    return m.score(0) == g.score(0) && m.score(1) == g.score(1) && m.phase() == g.phase();
+}
 
 std::optional<Mismatch> firstMismatch(const Sequence& steps, const std::filesystem::path& module) {
     RealSide real(module);

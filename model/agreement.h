@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game_state.h"
+#include "rules_model.h"
 #include "sequence.h"
 
 // Plays a sequence through the real module in the simulated host and
@@ -18,6 +20,10 @@ struct Mismatch {
     std::size_t step;  // index of the first step at which the two differ
     std::string what;  // what differs, expected against actual
 };
+
+// Whether the game the module leaves is the one the model does: both
+// scores and the phase.
+bool leavesSameGame(const RulesModel& m, const host::GameState& g);
 
 // The first step at which module and model disagree, if any. Throws
 // host::LoadError when the module cannot be loaded.

@@ -19,9 +19,13 @@ std::string whichWrappers(const std::vector<LiveWrappers>& which) {
     return out;
 }
 
+constexpr std::string_view kHostPrefix = "host: ";
+constexpr std::string_view kAskedWithOutputs =
+    "asked for with outputs, GetAllSequenceVariables(true)";
+
 std::string swallowedIn(std::string_view where, std::string_view operation) {
-    return fmt::format("host: the {} was swallowed in {}, but the contract lets it reach the host",
-                       injectedFault(operation), where);
+    return fmt::format("{}{}", kHostPrefix,
+                       swallowedText(fmt::format("the {}", injectedFault(operation)), where));
 }
 
 // A variable's text as the console shows it: whole, escaped, and visible when empty.
@@ -80,12 +84,12 @@ std::string stepExceptionLine(std::string_view step, std::string_view what) {
 
 std::string wrappersAliveLine(std::string_view event, int count,
                               const std::vector<LiveWrappers>& which) {
-    return fmt::format("host: {} wrappers alive when hook \"{}\" returned{}", count, event,
+    return fmt::format("{}{}{}", kHostPrefix, wrappersAliveText(count, event),
                        whichWrappers(which));
 }
 
 std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which) {
-    return fmt::format("host: {} wrappers alive after unload{}", count, whichWrappers(which));
+    return fmt::format("{}{}{}", kHostPrefix, wrappersAfterUnloadText(count), whichWrappers(which));
 }
 
 std::string swallowedFaultLine(std::string_view event, std::string_view operation) {
@@ -97,10 +101,37 @@ std::string swallowedStepFaultLine(std::string_view step, std::string_view opera
 }
 
 std::string tableWithOutputsLine(std::string_view event) {
-    return fmt::format(
-        "host: variable table asked for with outputs, GetAllSequenceVariables(true), in hook "
-        "\"{}\"",
-        event);
+    return fmt::format("{}{}", kHostPrefix, tableWithOutputsText(event));
+}
+
+std::string wrappersAliveText(int count, std::string_view event) {
+    return fmt::format("{} wrappers alive when hook \"{}\" returned", count, event);
+}
+
+std::string wrappersAliveInRunText(int count, int hookRun, std::string_view event) {
+    return fmt::format("{} wrappers still alive when hook run {} (\"{}\") returned", count, hookRun,
+                       event);
+}
+
+std::string wrappersAliveInCycleText(int count, std::string_view event) {
+    return fmt::format("{} wrappers alive after \"{}\"", count, event);
+}
+
+std::string wrappersAfterUnloadText(int count) {
+    return fmt::format("{} wrappers alive after unload", count);
+}
+
+std::string tableWithOutputsText(std::string_view event) {
+    return fmt::format("variable table {}, in hook \"{}\"", kAskedWithOutputs, event);
+}
+
+std::string tablesWithOutputsText(int asked, int tables) {
+    return fmt::format("{} of {} variable tables were {}", asked, tables, kAskedWithOutputs);
+}
+
+std::string swallowedText(std::string_view what, std::string_view where) {
+    return fmt::format("{} was swallowed{}{}, but the contract lets it reach the host", what,
+                       where.empty() ? "" : " in ", where);
 }
 
 std::string injectedFault(std::string_view operation) {

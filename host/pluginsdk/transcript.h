@@ -29,11 +29,11 @@ SDK_API std::string unloadExceptionLine(std::string_view what);
 SDK_API std::string stepExceptionLine(std::string_view step, std::string_view what);
 
 // What play reports of a promise broken where a scenario can see it:
-// wrappers alive once a handler returned or the module was unloaded, and a
-// variable table asked for with outputs,
-// and an injected fault swallowed where it must reach the host. The
-// wrapper lines end with each live kind's count, type and the call that
-// made it, when those are known.
+// wrappers alive once a handler returned or the module was unloaded, a
+// variable table asked for with outputs, and an injected fault swallowed
+// where it must reach the host. Each is "host: " and the promise's text
+// below; the wrapper lines end with each live kind's count, type and the
+// call that made it, when those are known.
 SDK_API std::string wrappersAliveLine(std::string_view event, int count,
                                       const std::vector<LiveWrappers>& which);
 SDK_API std::string wrappersAfterUnloadLine(int count, const std::vector<LiveWrappers>& which);
@@ -41,6 +41,25 @@ SDK_API std::string tableWithOutputsLine(std::string_view event);
 SDK_API std::string swallowedFaultLine(std::string_view event, std::string_view operation);
 // The same in a step of the load or unload sequence: "onLoad", "onUnload".
 SDK_API std::string swallowedStepFaultLine(std::string_view step, std::string_view operation);
+
+// The broken promises' texts, worded here once for play's lines above and
+// the validator's checks alike.
+// No wrapper alive once a handler returned: "N wrappers alive when hook
+// "EVENT" returned" as play sees it; numbered among the scenario's hook runs
+// (from 1) as a recording sees it, "N wrappers still alive when hook run K
+// ("EVENT") returned"; "N wrappers alive after "EVENT"" as a cycle sees it.
+SDK_API std::string wrappersAliveText(int count, std::string_view event);
+SDK_API std::string wrappersAliveInRunText(int count, int hookRun, std::string_view event);
+SDK_API std::string wrappersAliveInCycleText(int count, std::string_view event);
+// No wrapper alive after the unload: "N wrappers alive after unload".
+SDK_API std::string wrappersAfterUnloadText(int count);
+// No variable table asked for with outputs: in one hook run, or ASKED of
+// all the tables asked for.
+SDK_API std::string tableWithOutputsText(std::string_view event);
+SDK_API std::string tablesWithOutputsText(int asked, int tables);
+// A fault swallowed where the contract lets it reach the host: "WHAT was
+// swallowed[ in WHERE], but the contract lets it reach the host".
+SDK_API std::string swallowedText(std::string_view what, std::string_view where = {});
 
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.

@@ -6,12 +6,13 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
-#include "dynamic_library.h"
 #include "checks/memory_use.h"
-#include "profile.h"
 #include "checks/recording.h"
-#include "scenario_runner.h"
 #include "checks/zanquil/short_match.h"
+#include "dynamic_library.h"
+#include "profile.h"
+#include "scenario_runner.h"
+#include "transcript.h"
 #include "world.h"
 
 namespace host::validate {
@@ -26,17 +27,16 @@ std::optional<Failure> cycle(const Options& options, const Scenario& match, long
         if (!run.ended) return;
         ++events;
         if (run.liveWrappers != 0 && !broken)
-            broken =
-                Failure{Promise::noWrapperWhenHandlerReturns,
-                        fmt::format("{} wrappers alive after \"{}\"", run.liveWrappers, run.event)};
+            broken = Failure{Promise::noWrapperWhenHandlerReturns,
+                             wrappersAliveInCycleText(run.liveWrappers, run.event)};
     });
     ScenarioRunner runner(world, options.module);
     runner.load();
     runner.play(match, false);
     runner.finish();
     if (!broken && world.liveWrappers() != 0)
-        broken = Failure{Promise::noWrapperAfterUnload,
-                         fmt::format("{} wrappers alive after unload", world.liveWrappers())};
+        broken =
+            Failure{Promise::noWrapperAfterUnload, wrappersAfterUnloadText(world.liveWrappers())};
     return broken;
 }
 

@@ -5,13 +5,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
-#include "checks/zanquil/fault_positions.h"
 #include "checks/recording.h"
+#include "checks/zanquil/fault_positions.h"
 #include "checks/zanquil/scenario_set.h"
 #include "transcript.h"
 
@@ -64,10 +65,10 @@ struct SweepTally {
     int swallowed = 0;
 };
 
-// What a faulted run broke (nothing when it kept every promise), with what
-// was expected and what came where it went wrong.
-struct Verdict {
-    std::optional<Promise> broken;
+// A promise a faulted run broke, with what was expected and what came
+// where it went wrong.
+struct Breach {
+    Promise broken;
     std::string what;
     std::vector<std::string> expected, came;
 };
@@ -106,118 +107,139 @@ std::vector<std::string> expectedAtFault(const Segment& at, const Call& call, bo
 }
 
 // The faulted step against the lines expected at its fault.
-Verdict judgeFaultedStep(const Segment& at, const Call& call, bool swallowed,
-                         const Recording& faulted) {
+std::optional<Breach> breachAtFault(const Segment& at, const Call& call, bool swallowed,
+                                    const Recording& faulted) {
     const Segment& hit = faulted.segments[call.segment];
     const std::vector<std::string> expected = expectedAtFault(at, call, swallowed);
     if (at.kind == Segment::Kind::Load) {
         // The host undoes a failed onLoad with onUnload, so calls may follow.
         if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
-            return {Promise::loadFailsWithFault,
-                    "the load did not fail with the injected fault",
-                    {"cannot load module: " + injectedFault(call.operation)},
-                    {faulted.loadError.empty() ? "the module loaded" : faulted.loadError}};
+            return Breach{Promise::loadFailsWithFault,
+                          "the load did not fail with the injected fault",
+                          {"cannot load module: " + injectedFault(call.operation)},
+                          {faulted.loadError.empty() ? "the module loaded" : faulted.loadError}};
         if (hit.lines.size() < expected.size() ||
             !std::equal(expected.begin(), expected.end(), hit.lines.begin()))
-            return {Promise::loadSameUpToFault, "the load went otherwise up to the fault", expected,
-                    hit.lines};
+            return Breach{Promise::loadSameUpToFault, "the load went otherwise up to the fault",
+                          expected, hit.lines};
         if (faulted.hooksAtEnd != 0)
-            return {Promise::failedLoadLeavesNoHook,
-                    "the failed load left hooks behind",
-                    {"no hook"},
-                    {fmt::format("{} hooks", faulted.hooksAtEnd)}};
-        return {};
+            return Breach{Promise::failedLoadLeavesNoHook,
+                          "the failed load left hooks behind",
+                          {"no hook"},
+                          {fmt::format("{} hooks", faulted.hooksAtEnd)}};
+        return std::nullopt;
     }
-    if (hit.lines == expected) return {};
+    if (hit.lines == expected) return std::nullopt;
     const bool isHook = at.kind == Segment::Kind::Hook;
     if (isHook && swallowed && hit.threw)
-        return {Promise::faultSwallowedWhereContractSays,
-                "the exception reached the host, but the contract swallows it here", expected,
-                hit.lines};
+        return Breach{Promise::faultSwallowedWhereContractSays,
+                      "the exception reached the host, but the contract swallows it here", expected,
+                      hit.lines};
     if (isHook && !swallowed && !hit.threw)
-        return {Promise::faultReachesHostWhereContractSays,
-                "the exception was swallowed, but the contract lets it reach the host", expected,
-                hit.lines};
-    return {Promise::handlerStopsAtFault,
-            fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
-                        hit.lines.size(), expected.size()),
-            expected, hit.lines};
+        return Breach{Promise::faultReachesHostWhereContractSays, swallowedText("the exception"),
+                      expected, hit.lines};
+    return Breach{Promise::handlerStopsAtFault,
+                  fmt::format("the handler went on after the fault: wrote {} lines, expected {}",
+                              hit.lines.size(), expected.size()),
+                  expected, hit.lines};
 }
 
-// A swallowed fault leaves the plugin as the clean run (ball) or as a closed
-// gate (gate) would: the rest of the run must match that reference. The
-// closed-gate run is made once per hook run and kept in `closedGate`.
-Verdict judgeRestOfRun(const std::filesystem::path& module, const Scenario& scenario,
-                       const Recording& clean, const Call& call, Swallower swallower,
-                       const Recording& faulted, std::map<int, Recording>& closedGate) {
-    int hookRun = 0;
-    for (std::size_t i = 0; i < call.segment; ++i)
-        if (clean.segments[i].kind == Segment::Kind::Hook) ++hookRun;
-    const Recording* reference = &clean;
-    if (swallower == Swallower::Gate) {
-        auto it = closedGate.find(hookRun);
-        if (it == closedGate.end())
-            it = closedGate.emplace(hookRun, record(module, scenario, {{}, hookRun})).first;
-        reference = &it->second;
+// A scenario's fault-free run, against which each run with one host call
+// made to throw is judged. A swallowed fault leaves the plugin as the clean
+// run (ball) or as a closed gate (gate) would; the closed-gate run is made
+// once per hook run and kept.
+class FaultFreeRun {
+public:
+    FaultFreeRun(const std::filesystem::path& module, Scenario scenario)
+        : module_(module), scenario_(std::move(scenario)), clean_(record(module_, scenario_)) {}
+
+    const Recording& clean() const { return clean_; }
+    // Why the fault-free run played nothing or stopped early, or empty.
+    std::string problem() const { return playProblem(clean_); }
+
+    // The first promise the run with `call` made to throw breaks: the same
+    // run up to the fault, the lines expected at it, no wrapper left, and
+    // after a swallowed fault the rest of the run as the contract says.
+    std::optional<Breach> breachWith(const Call& call) {
+        const Recording faulted = record(module_, scenario_, {Fault{call.operation, call.nth}, {}});
+        const Segment& at = clean_.segments[call.segment];
+        const Swallower swallower = swallowerOf(at, call);
+        if (!sameSegments(clean_, faulted, 0, call.segment))
+            return Breach{Promise::sameRunBeforeFault, "the run differs before the fault",
+                          linesOf(clean_, 0, call.segment), linesOf(faulted, 0, call.segment)};
+        if (faulted.segments.size() <= call.segment)
+            return Breach{Promise::faultedStepTraced, "the faulted step left no trace", {}, {}};
+        if (auto step = breachAtFault(at, call, swallower != Swallower::None, faulted)) return step;
+        if (auto leak = wrapperLeak(faulted))
+            return Breach{leak->kind, leak->text, {"no wrapper alive when a handler returns"}, {}};
+        if (swallower == Swallower::None) return std::nullopt;
+        return breachAfterSwallow(call, swallower, faulted);
     }
-    const std::size_t end = reference->segments.size();
-    if (faulted.segments.size() != end || !sameSegments(*reference, faulted, call.segment + 1, end))
-        return {Promise::goesOnAfterSwallowedFault,
-                "after the swallowed fault the plugin does not go on as the contract says",
-                linesOf(*reference, call.segment + 1, end),
-                linesOf(faulted, call.segment + 1, faulted.segments.size())};
-    return {};
-}
 
-// Judges the run with `call` made to throw against the fault-free run: the
-// same up to the fault, the lines expected at it, no wrapper left, and after
-// a swallowed fault the rest of the run as the contract says.
-Verdict judge(const std::filesystem::path& module, const Scenario& scenario, const Recording& clean,
-              const Call& call, const Recording& faulted, std::map<int, Recording>& closedGate) {
-    const Segment& at = clean.segments[call.segment];
-    const Swallower swallower = swallowerOf(at, call);
-    if (!sameSegments(clean, faulted, 0, call.segment))
-        return {Promise::sameRunBeforeFault, "the run differs before the fault",
-                linesOf(clean, 0, call.segment), linesOf(faulted, 0, call.segment)};
-    if (faulted.segments.size() <= call.segment)
-        return {Promise::faultedStepTraced, "the faulted step left no trace", {}, {}};
-    if (Verdict step = judgeFaultedStep(at, call, swallower != Swallower::None, faulted);
-        step.broken)
-        return step;
-    if (auto leak = wrapperLeak(faulted))
-        return {leak->kind, leak->text, {"no wrapper alive when a handler returns"}, {}};
-    if (swallower == Swallower::None) return {};
-    return judgeRestOfRun(module, scenario, clean, call, swallower, faulted, closedGate);
+private:
+    // The rest of the run after a swallowed fault against its reference.
+    std::optional<Breach> breachAfterSwallow(const Call& call, Swallower swallower,
+                                             const Recording& faulted) {
+        const Recording& reference =
+            swallower == Swallower::Gate ? closedGate(call.segment) : clean_;
+        const std::size_t end = reference.segments.size();
+        const std::size_t after = call.segment + 1;
+        if (faulted.segments.size() != end || !sameSegments(reference, faulted, after, end))
+            return Breach{
+                Promise::goesOnAfterSwallowedFault,
+                "after the swallowed fault the plugin does not go on as the contract says",
+                linesOf(reference, after, end), linesOf(faulted, after, faulted.segments.size())};
+        return std::nullopt;
+    }
+
+    // The run with the gate closed in the hook run of that segment.
+    const Recording& closedGate(std::size_t segment) {
+        int hookRun = 0;
+        for (std::size_t i = 0; i < segment; ++i)
+            if (clean_.segments[i].kind == Segment::Kind::Hook) ++hookRun;
+        auto it = closedGate_.find(hookRun);
+        if (it == closedGate_.end())
+            it = closedGate_.emplace(hookRun, record(module_, scenario_, {{}, hookRun})).first;
+        return it->second;
+    }
+
+    std::filesystem::path module_;
+    Scenario scenario_;
+    Recording clean_;
+    std::map<int, Recording> closedGate_;  // by hook run
+};
+
+// The calls of `operation` from the start of `command` on, in order, as a
+// `fail` command counts them.
+std::vector<Call> callsFrom(const Recording& r, int command, const std::string& operation) {
+    std::vector<Call> out;
+    for (Call& c : callsOf(r))
+        if (r.segments[c.segment].command >= command && c.operation == operation)
+            out.push_back(std::move(c));
+    return out;
 }
 
 // The fault's place as a `fail` command would put it: its command, and the
 // how-manyth call of its operation from that command on.
 PlacedFault placed(const Recording& r, const Call& call) {
     const int command = r.segments[call.segment].command;
-    int nth = 0;
-    for (const Call& c : callsOf(r)) {
-        if (r.segments[c.segment].command < command || c.operation != call.operation) continue;
-        ++nth;
-        if (c.segment == call.segment && c.line == call.line) break;
-    }
-    return {call.operation, command, nth};
+    const std::vector<Call> calls = callsFrom(r, command, call.operation);
+    const auto it = std::ranges::find_if(
+        calls, [&](const Call& c) { return c.segment == call.segment && c.line == call.line; });
+    return {call.operation, command, static_cast<int>(it - calls.begin()) + 1};
 }
 
 // The call a placed fault makes throw in a fault-free run, if it has one.
 std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
-    int nth = 0;
-    for (const Call& c : callsOf(r)) {
-        if (r.segments[c.segment].command < fault.command || c.operation != fault.operation)
-            continue;
-        if (++nth == fault.nth) return c;
-    }
-    return std::nullopt;
+    const std::vector<Call> calls = callsFrom(r, fault.command, fault.operation);
+    if (fault.nth < 1 || static_cast<std::size_t>(fault.nth) > calls.size()) return std::nullopt;
+    return calls[static_cast<std::size_t>(fault.nth) - 1];
 }
 
-// A verdict as a reproducer says it.
-Reproduction::Shown shownOf(const Verdict& verdict) {
-    return {joinedLines(verdict.expected),
-            verdict.came.empty() ? verdict.what : verdict.what + ":\n" + joinedLines(verdict.came)};
+// A breach as a reproducer says it.
+Reproduction::Shown shownOf(const Breach& breach) {
+    return {joinedLines(breach.expected),
+            breach.came.empty() ? breach.what : breach.what + ":\n" + joinedLines(breach.came)};
 }
 
 // How the commands with the fault break the promise `kind`, if they do.
@@ -226,16 +248,13 @@ std::optional<Reproduction::Shown> showsAgain(const std::filesystem::path& modul
                                               const std::vector<Command>& commands,
                                               const std::optional<PlacedFault>& fault) {
     if (!fault) return std::nullopt;
-    const Scenario scenario{name, commands};
-    const Recording clean = record(module, scenario);
-    if (!playProblem(clean).empty()) return std::nullopt;
-    const std::optional<Call> call = callAt(clean, *fault);
+    FaultFreeRun run(module, {name, commands});
+    if (!run.problem().empty()) return std::nullopt;
+    const std::optional<Call> call = callAt(run.clean(), *fault);
     if (!call) return std::nullopt;
-    const Recording faulted = record(module, scenario, {Fault{call->operation, call->nth}, {}});
-    std::map<int, Recording> closedGate;
-    const Verdict verdict = judge(module, scenario, clean, *call, faulted, closedGate);
-    if (verdict.broken != kind) return std::nullopt;
-    return shownOf(verdict);
+    const std::optional<Breach> breach = run.breachWith(*call);
+    if (!breach || breach->broken != kind) return std::nullopt;
+    return shownOf(*breach);
 }
 
 struct SweepFailure {
@@ -247,15 +266,15 @@ struct SweepFailure {
 // was played, the fault's place, and how to tell the same failure again.
 Reproduction reproductionOf(const std::filesystem::path& module, const Scenario& scenario,
                             const Recording& clean, const Call& call, const std::string& where,
-                            const Verdict& verdict) {
-    Reproduction::Shown shown = shownOf(verdict);
+                            const Breach& breach) {
+    Reproduction::Shown shown = shownOf(breach);
     return Reproduction{
         fmt::format("scenario {}, {}, made to throw", scenario.name, where),
         scenario.commands,
         placed(clean, call),
         std::move(shown.expected),
         std::move(shown.came),
-        [module, name = scenario.name, kind = *verdict.broken](
+        [module, name = scenario.name, kind = breach.broken](
             const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
             return showsAgain(module, name, kind, commands, fault);
         }};
@@ -265,22 +284,19 @@ Reproduction reproductionOf(const std::filesystem::path& module, const Scenario&
 // first broken promise, if any.
 std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
                                           const Scenario& scenario, SweepTally& tally) {
-    const Recording clean = record(module, scenario);
-    if (auto problem = playProblem(clean); !problem.empty()) return SweepFailure{problem, {}};
-    std::map<int, Recording> closedGate;  // by hook run: the reference for a gate fault
-
-    for (const Call& call : callsOf(clean)) {
-        const Segment& at = clean.segments[call.segment];
-        const Recording faulted = record(module, scenario, {Fault{call.operation, call.nth}, {}});
+    FaultFreeRun run(module, scenario);
+    if (auto problem = run.problem(); !problem.empty()) return SweepFailure{problem, {}};
+    for (const Call& call : callsOf(run.clean())) {
+        const Segment& at = run.clean().segments[call.segment];
         ++tally.injected;
         ++(swallowerOf(at, call) != Swallower::None ? tally.swallowed : tally.reachedHost);
-        const Verdict verdict = judge(module, scenario, clean, call, faulted, closedGate);
-        if (!verdict.broken) continue;
+        const std::optional<Breach> breach = run.breachWith(call);
+        if (!breach) continue;
         const bool isHook = at.kind == Segment::Kind::Hook;
         const std::string where = fmt::format("call {} ({} #{}{})", tally.injected, call.operation,
                                               call.nth, isHook ? " in \"" + at.event + "\"" : "");
-        return SweepFailure{where + ": " + verdict.what,
-                            reproductionOf(module, scenario, clean, call, where, verdict)};
+        return SweepFailure{where + ": " + breach->what,
+                            reproductionOf(module, scenario, run.clean(), call, where, *breach)};
     }
     return std::nullopt;
 }

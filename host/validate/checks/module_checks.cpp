@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/version_resource.h"
 #include "opened_module.h"
 #include "plugin_loader.h"
 #include "profile.h"
 #include "quoted.h"
-#include "checks/version_resource.h"
 #include "world.h"
 
 namespace host::validate {

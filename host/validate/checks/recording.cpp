@@ -1,21 +1,90 @@
 #include "checks/recording.h"
 
-#include <fmt/format.h>
-
 #include "profile.h"
 #include "scenario_runner.h"
+#include "transcript.h"
 #include "world.h"
 
 namespace host::validate {
 
 namespace {
 
-// What the world tells once the host is done with the module.
-void finish(Recording& out, const World& world) {
-    out.liveWrappersAtEnd = world.liveWrappers();
-    out.hooksAtEnd = world.hooks().size();
-    out.tablesWithOutputs = world.variableTablesAsked(true);
-    out.tablesWithoutOutputs = world.variableTablesAsked(false);
+// Cuts what a world writes into the recording's segments as the host
+// plays: the phase and command under way say where a line belongs.
+class Recorder {
+public:
+    Recorder(Recording& out, World& world, const RecordOptions& options)
+        : out_(out), world_(world), options_(options) {
+        world_.setTracing(true);
+        world_.setSink([this](const std::string& line) { written(line); });
+        world_.setHookObserver([this](const HookRun& run) { hookRun(run); });
+        if (options_.fault) world_.injectFault(options_.fault->operation, options_.fault->nth);
+    }
+
+    void enter(Segment::Kind phase, int command) {
+        phase_ = phase;
+        command_ = command;
+    }
+
+    // What the world tells once the host is done with the module.
+    void finish() {
+        out_.liveWrappersAtEnd = world_.liveWrappers();
+        out_.hooksAtEnd = world_.hooks().size();
+        out_.tablesWithOutputs = world_.variableTablesAsked(true);
+        out_.tablesWithoutOutputs = world_.variableTablesAsked(false);
+    }
+
+private:
+    void written(const std::string& line) {
+        if (!inHook_ && (out_.segments.empty() || out_.segments.back().kind != phase_ ||
+                         out_.segments.back().command != command_)) {
+            out_.segments.push_back({});
+            out_.segments.back().kind = phase_;
+            out_.segments.back().command = command_;
+        }
+        out_.segments.back().lines.push_back(line);
+    }
+
+    void hookRun(const HookRun& run) {
+        const bool closeGate = options_.closedGateRun && *options_.closedGateRun == hookRuns_;
+        if (!run.ended) {
+            inHook_ = true;
+            out_.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0, command_});
+            if (closeGate) {
+                inGameBefore_ = world_.gameState().inGame();
+                world_.gameState().setInGame(false);
+            }
+            return;
+        }
+        out_.segments.back().threw = run.threw;
+        out_.segments.back().liveWrappersAfter = run.liveWrappers;
+        if (closeGate) world_.gameState().setInGame(inGameBefore_);
+        ++hookRuns_;
+        inHook_ = false;
+    }
+
+    Recording& out_;
+    World& world_;
+    const RecordOptions& options_;
+    Segment::Kind phase_ = Segment::Kind::Load;
+    int command_ = -1;
+    bool inHook_ = false;  // hooks never nest: a handler fires no event
+    int hookRuns_ = 0;
+    bool inGameBefore_ = true;
+};
+
+// The scenario's commands, each in its segment, until one fails.
+void playCommands(ScenarioRunner& runner, const Scenario& scenario, Recorder& recorder,
+                  Recording& out) {
+    int command = -1;
+    try {
+        for (const Command& c : scenario.commands) {
+            recorder.enter(Segment::Kind::Host, ++command);
+            runner.run(scenario, c, false);
+        }
+    } catch (const ScenarioError& e) {
+        out.scenarioError = e.what();
+    }
 }
 
 }  // namespace
@@ -24,61 +93,20 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
                  const RecordOptions& options) {
     Recording out;
     World world{zanquil::kMarker};
-    world.setTracing(true);
-    Segment::Kind phase = Segment::Kind::Load;
-    bool inHook = false;  // hooks never nest: a handler fires no event
-    int hookRuns = 0;
-    int command = -1;
-    bool inGameBefore = true;
-    world.setSink([&](const std::string& line) {
-        if (!inHook && (out.segments.empty() || out.segments.back().kind != phase ||
-                        out.segments.back().command != command)) {
-            out.segments.push_back({});
-            out.segments.back().kind = phase;
-            out.segments.back().command = command;
-        }
-        out.segments.back().lines.push_back(line);
-    });
-    world.setHookObserver([&](const HookRun& run) {
-        const bool closeGate = options.closedGateRun && *options.closedGateRun == hookRuns;
-        if (!run.ended) {
-            inHook = true;
-            out.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0, command});
-            if (closeGate) {
-                inGameBefore = world.gameState().inGame();
-                world.gameState().setInGame(false);
-            }
-            return;
-        }
-        out.segments.back().threw = run.threw;
-        out.segments.back().liveWrappersAfter = run.liveWrappers;
-        if (closeGate) world.gameState().setInGame(inGameBefore);
-        ++hookRuns;
-        inHook = false;
-    });
-    if (options.fault) world.injectFault(options.fault->operation, options.fault->nth);
-
+    Recorder recorder(out, world, options);
     ScenarioRunner runner(world, module);
     try {
         runner.load();
     } catch (const LoadError& e) {
         out.loadError = e.what();
-        finish(out, world);
+        recorder.finish();
         return out;
     }
-    phase = Segment::Kind::Host;
-    try {
-        for (const Command& c : scenario.commands) {
-            ++command;
-            runner.run(scenario, c, false);
-        }
-    } catch (const ScenarioError& e) {
-        out.scenarioError = e.what();
-    }
-    command = static_cast<int>(scenario.commands.size());
-    phase = Segment::Kind::Unload;
+    recorder.enter(Segment::Kind::Host, -1);
+    playCommands(runner, scenario, recorder, out);
+    recorder.enter(Segment::Kind::Unload, static_cast<int>(scenario.commands.size()));
     runner.finish();
-    finish(out, world);
+    recorder.finish();
     return out;
 }
 
@@ -89,12 +117,10 @@ std::optional<Failure> wrapperLeak(const Recording& r) {
         ++hookRun;
         if (s.liveWrappersAfter != 0)
             return Failure{Promise::noWrapperWhenHandlerReturns,
-                           fmt::format("{} wrappers still alive when hook run {} (\"{}\") returned",
-                                       s.liveWrappersAfter, hookRun, s.event)};
+                           wrappersAliveInRunText(s.liveWrappersAfter, hookRun, s.event)};
     }
     if (r.liveWrappersAtEnd != 0)
-        return Failure{Promise::noWrapperAfterUnload,
-                       fmt::format("{} wrappers alive after unload", r.liveWrappersAtEnd)};
+        return Failure{Promise::noWrapperAfterUnload, wrappersAfterUnloadText(r.liveWrappersAtEnd)};
     return std::nullopt;
 }
 

@@ -8,8 +8,8 @@
 
 #include "checks/check_functions.h"
 #include "checks/progress_line.h"
-#include "checks/zanquil/rules_alphabet.h"
 #include "checks/rules_play.h"
+#include "checks/zanquil/rules_alphabet.h"
 
 namespace host::validate {
 

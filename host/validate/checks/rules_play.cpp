@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "agreement.h"
 #include "profile.h"
 #include "quoted.h"
 #include "rules_model.h"
@@ -73,8 +74,7 @@ std::string partingLines(const std::vector<std::string>& expected,
 }
 
 std::optional<std::string> gameDiffers(const model::RulesModel& m, const GameState& g) {
-    if (m.score(0) == g.score(0) && m.score(1) == g.score(1) && m.phase() == g.phase())
-        return std::nullopt;
+    if (model::leavesSameGame(m, g)) return std::nullopt;
     return fmt::format("the game differs: the model leaves it at {}:{} {}, the module at {}:{} {}",
                        m.score(0), m.score(1), phaseName(m.phase()), g.score(0), g.score(1),
                        phaseName(g.phase()));

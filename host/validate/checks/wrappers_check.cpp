@@ -10,6 +10,7 @@
 #include "checks/check_functions.h"
 #include "checks/recording.h"
 #include "checks/zanquil/scenario_set.h"
+#include "transcript.h"
 
 namespace host::validate {
 
@@ -19,9 +20,7 @@ constexpr const char* kTablesExpected =
     "every variable table asked for without outputs, GetAllSequenceVariables(false)";
 
 std::string askedWithOutputs(const Recording& r) {
-    return fmt::format(
-        "{} of {} variable tables were asked for with outputs, GetAllSequenceVariables(true)",
-        r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs);
+    return tablesWithOutputsText(r.tablesWithOutputs, r.tablesWithOutputs + r.tablesWithoutOutputs);
 }
 
 Reproduction tablesReproduction(const std::filesystem::path& module, const Scenario& scenario,

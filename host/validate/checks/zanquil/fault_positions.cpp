@@ -10,11 +10,12 @@ namespace host::validate {
 namespace {
 
 using zanquil::operator+;
+using zanquil::ball::kGravity;
+using zanquil::gate::kMarkerSteps;
+using zanquil::gate::kUpToEnabled;
 
-const zanquil::Calls& kGateSteps1To3 = zanquil::gate::kUpToEnabled;
-const zanquil::Calls& kGateSteps4To7 = zanquil::gate::kMarkerSteps;
-const zanquil::Calls kBallSteps2To3 = zanquil::kServer + zanquil::ball::kBall;
-const zanquil::Calls& kBallStep4 = zanquil::ball::kGravity;
+// The ball handler's steps 2 and 3, between the gate and the gravity step.
+const zanquil::Calls kServerAndBall = zanquil::kServer + zanquil::ball::kBall;
 
 // Whether `operations` from `at` on begin with exactly `expected`.
 bool startsWith(std::span<const std::string> operations, std::size_t at,
@@ -37,17 +38,17 @@ std::size_t prefixOf(std::span<const std::string> operations, std::size_t at,
 
 Swallower swallowerAt(std::string_view event, std::span<const std::string> operations,
                       std::size_t position) {
-    if (!startsWith(operations, 0, kGateSteps1To3)) return Swallower::None;
-    const std::size_t gateStart = kGateSteps1To3.size();
-    const std::size_t gateSteps = prefixOf(operations, gateStart, kGateSteps4To7);
+    if (!startsWith(operations, 0, kUpToEnabled)) return Swallower::None;
+    const std::size_t gateStart = kUpToEnabled.size();
+    const std::size_t gateSteps = prefixOf(operations, gateStart, kMarkerSteps);
     if (position >= gateStart && position < gateStart + gateSteps) return Swallower::Gate;
     // Only a gate that asked everything can have answered that the rules act.
-    if (gateSteps != kGateSteps4To7.size() || event != World::kBallSpawned) return Swallower::None;
+    if (gateSteps != kMarkerSteps.size() || event != World::kBallSpawned) return Swallower::None;
     const std::size_t ball = gateStart + gateSteps;
-    if (!startsWith(operations, ball, kBallSteps2To3)) return Swallower::None;
-    const std::size_t step4 = ball + kBallSteps2To3.size();
+    if (!startsWith(operations, ball, kServerAndBall)) return Swallower::None;
+    const std::size_t step4 = ball + kServerAndBall.size();
     const bool inStep4 =
-        position >= step4 && position < step4 + prefixOf(operations, step4, kBallStep4);
+        position >= step4 && position < step4 + prefixOf(operations, step4, kGravity);
     return inStep4 ? Swallower::BallGravity : Swallower::None;
 }
 

@@ -23,11 +23,11 @@ public:
     // Releases gameWrapper, then cvarManager.
     ~BakkesModPlugin();
 
-    // Called once both host handles are filled; nothing in the base. If it throws, the load
-    // fails: the host calls onUnload and unloads the module.
+    // [host thread] Called once both host handles are filled; nothing in the base. If it throws,
+    // the load fails: the host calls onUnload and unloads the module.
     virtual void onLoad();
-    // Called before the host lets go of the object; nothing in the base. An override removes the
-    // hooks whose callbacks use the object. The module is unloaded even if it throws.
+    // [host thread] Called before the host lets go of the object; nothing in the base. An override
+    // removes the hooks whose callbacks use the object. The module is unloaded even if it throws.
     virtual void onUnload();
 
     // Filled by the host before onLoad; each keeps its wrapper valid while a copy of it lives.

@@ -17,21 +17,23 @@ struct PluginInfo {
     // The interface version built against, kInterfaceVersion: 95.
     std::uint64_t apiBuildVersion;
     // The path of the source file that defines this record, relative to the build's top source
-    // folder: "ZanquilPlugin/ZanquilPlugin.cpp" in the whole tree, "ZanquilPlugin.cpp" alone.
+    // folder: "MyPlugin/MyPlugin.cpp" when the plugin's folder is built within a larger tree,
+    // "MyPlugin.cpp" when it is built alone.
     const char* fileName;
-    // The plugin object's class name: "ZanquilPlugin".
+    // The plugin object's class name, such as "MyPlugin".
     const char* className;
-    // The name players see: "Zanquil Plugin".
+    // The name players see, such as "My Plugin".
     const char* pluginName;
-    // The plugin version, the same as the module's version resource: "1.0.1.1".
+    // The plugin version, the same as the module's version resource, such as "1.2.0.0".
     const char* pluginVersion;
     // The plugin type, kPluginType: 1.
     std::uint64_t pluginType;
-    // The exported getPlugin: makes the plugin object when there is none and returns the address
-    // of the module's std::shared_ptr<BakkesModPlugin> owning it, the same while the module lives.
+    // [host thread] The exported getPlugin: makes the plugin object when there is none and returns
+    // the address of the module's std::shared_ptr<BakkesModPlugin> owning it, the same while the
+    // module lives.
     std::uintptr_t (*getPlugin)();
-    // The exported deleteMe: empties that handle, so the object goes with its last reference;
-    // with the handle empty it does nothing.
+    // [host thread] The exported deleteMe: empties that handle, so the object goes with its last
+    // reference; with the handle empty it does nothing.
     void (*deleteMe)();
 };
 

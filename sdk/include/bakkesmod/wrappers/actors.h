@@ -1,14 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
-#include "bakkesmod/sdk_api.h"
 #include "bakkesmod/wrappers/teams.h"
-
-// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. The game may drop an object between two events: keep no wrapper past the call
-// that got it. Operations run on the host's one thread, one call at a time, and may throw when
-// the host fails.
+#include "bakkesmod/wrappers/wrapper_rules.h"
 
 class SDK_API ActorWrapper {
 public:
@@ -17,8 +10,8 @@ public:
     ActorWrapper& operator=(const ActorWrapper& other);
     ~ActorWrapper();
 
-    // True when the wrapper refers to nothing, in which case every other operation on it throws
-    // std::logic_error.
+    // [host thread] True when the wrapper refers to nothing, in which case every other operation on
+    // it throws std::logic_error.
     bool IsNull() const;
 
     std::uintptr_t memory_address;
@@ -28,7 +21,8 @@ class SDK_API BallWrapper : public ActorWrapper {
 public:
     explicit BallWrapper(std::uintptr_t mem);
 
-    // Scales this ball's gravity; any value is taken as given, 0 and negatives included.
+    // [host thread] Scales this ball's gravity; any value is taken as given, 0 and negatives
+    // included.
     void SetBallGravityScale(float scale);
 };
 
@@ -42,15 +36,16 @@ class SDK_API ServerWrapper : public TeamGameEventWrapper {
 public:
     explicit ServerWrapper(std::uintptr_t mem);
 
-    // The match's current ball; refers to nothing while there is none.
+    // [host thread] The match's current ball; refers to nothing while there is none.
     BallWrapper GetBall();
-    // A new list at each call; index 0 and 1 keep denoting the same sides, also after
+    // [host thread] A new list at each call; index 0 and 1 keep denoting the same sides, also after
     // StartNewGame.
     ArrayWrapper<TeamWrapper> GetTeams();
-    // Ends the match.
+    // [host thread] Ends the match.
     void EndGame();
-    // Puts the match into overtime.
+    // [host thread] Puts the match into overtime.
     void StartOvertime();
-    // Starts a new game with both scores at 0; this server stays the one that runs it.
+    // [host thread] Starts a new game with both scores at 0; this server stays the one that runs
+    // it.
     void StartNewGame();
 };

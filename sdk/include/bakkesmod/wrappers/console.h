@@ -1,13 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "bakkesmod/sdk_api.h"
-
-// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. Operations run on the host's one thread, one call at a time, and may throw when
-// the host fails.
+#include "bakkesmod/wrappers/wrapper_rules.h"
 
 // A console variable, or nothing when the name looked up was never registered.
 class SDK_API CVarWrapper {
@@ -17,8 +12,8 @@ public:
     CVarWrapper& operator=(const CVarWrapper& other);
     ~CVarWrapper();
 
-    // The variable's value at the moment of the call, read as a bool, an int or a float.
-    // On a wrapper that refers to nothing, each throws std::logic_error.
+    // [host thread] The variable's value at the moment of the call, read as a bool, an int or a
+    // float. On a wrapper that refers to nothing, each throws std::logic_error.
     bool getBoolValue() const;
     int getIntValue() const;
     float getFloatValue() const;
@@ -33,15 +28,15 @@ public:
     CVarManagerWrapper& operator=(const CVarManagerWrapper& other);
     ~CVarManagerWrapper();
 
-    // Registers the variable at its default value and returns it (the result may be dropped); it
-    // outlives the plugin, and a name registered again keeps the value it has.
+    // [host thread] Registers the variable at its default value and returns it (the result may be
+    // dropped); it outlives the plugin, and a name registered again keeps the value it has.
     CVarWrapper registerCvar(std::string name, std::string defaultValue, std::string description,
                              bool searchable, bool hasMin, float min, bool hasMax, float max,
                              bool saveToCfg);
-    // The registered variable of that name; for any other name, a wrapper that refers to nothing
-    // and whose reads throw (it has no IsNull).
+    // [host thread] The registered variable of that name; for any other name, a wrapper that refers
+    // to nothing and whose reads throw (it has no IsNull).
     CVarWrapper getCvar(std::string name);
-    // Writes text as one console line.
+    // [host thread] Writes text as one console line.
     void log(std::string text);
 
     std::uintptr_t memory_address;

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
-#include "bakkesmod/sdk_api.h"
 #include "bakkesmod/wrappers/actors.h"
 #include "bakkesmod/wrappers/player.h"
 #include "bakkesmod/wrappers/sequences.h"
-
-// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. Operations and hook callbacks run on the host's one thread, one call at a time;
-// an operation may throw when the host fails.
+#include "bakkesmod/wrappers/wrapper_rules.h"
 
 // The game the plugin runs in, given to it by the host.
 class SDK_API GameWrapper {
@@ -21,28 +16,31 @@ public:
     GameWrapper& operator=(const GameWrapper& other);
     ~GameWrapper();
 
-    // Whether the player is in a game; whether in an online one (false outside a game).
+    // [host thread] Whether the player is in a game; whether in an online one (false outside a
+    // game).
     bool IsInGame();
     bool IsInOnlineGame();
-    // The running match as its server, and the map's main sequence. Either may refer to nothing:
-    // test IsNull first, as any other call on it throws std::logic_error.
+    // [host thread] The running match as its server, and the map's main sequence. Either may refer
+    // to nothing: test IsNull first, as any other call on it throws std::logic_error.
     ServerWrapper GetGameEventAsServer();
     SequenceWrapper GetMainSequence();
 
-    // Writes message as one chat-box line under title.
+    // [host thread] Writes message as one chat-box line under title.
     void LogToChatbox(std::string message, std::string title);
 
-    // The host keeps a copy of callback until the name is unhooked or the plugin unloaded, and
-    // calls it with the name, by value, after each run of that game function, reporting any throw.
+    // [host thread] The host keeps a copy of callback until the name is unhooked or the plugin
+    // unloaded, and calls it on its one thread with the name, by value, after each run of that game
+    // function, reporting any throw.
     void HookEventPost(std::string eventName, std::function<void(std::string eventName)> callback);
-    // As HookEventPost, also given the object that ran the function and the function's parameter
-    // block, both valid for the call only. Defined for Caller = PlayerControllerWrapper alone.
+    // [host thread] As HookEventPost, also given the object that ran the function and the
+    // function's parameter block, both valid for the call only. Defined for Caller =
+    // PlayerControllerWrapper alone.
     template <typename Caller>
     void HookEventWithCallerPost(
         std::string eventName,
         std::function<void(Caller caller, void* params, std::string eventName)> callback);
-    // Removes every hook of that name, with-caller ones included, and the host's copies of their
-    // callbacks.
+    // [host thread] Removes every hook of that name, with-caller ones included, and the host's
+    // copies of their callbacks.
     void UnhookEventPost(std::string eventName);
 
     std::uintptr_t memory_address;

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
-#include "bakkesmod/sdk_api.h"
-
-// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. Both happen on the host's one thread, one call at a time.
+#include "bakkesmod/wrappers/wrapper_rules.h"
 
 // The player controller that ran a hooked function, valid for that call only: keep no copy past
 // it. It offers nothing but its own lifetime.

@@ -1,15 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <string>
 
-#include "bakkesmod/sdk_api.h"
-
-// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. The game may drop an object between two events: keep no wrapper past the call
-// that got it. Operations run on the host's one thread, one call at a time, and may throw when
-// the host fails.
+#include "bakkesmod/wrappers/wrapper_rules.h"
 
 // A variable of a sequence.
 class SDK_API SequenceVariableWrapper {
@@ -19,9 +13,10 @@ public:
     SequenceVariableWrapper& operator=(const SequenceVariableWrapper& other);
     ~SequenceVariableWrapper();
 
-    // Whether the variable holds a bool.
+    // [host thread] Whether the variable holds a bool.
     bool IsBool();
-    // The value of a bool variable; on any other it throws std::logic_error, so test IsBool first.
+    // [host thread] The value of a bool variable; on any other it throws std::logic_error, so test
+    // IsBool first.
     bool GetBool();
 
     std::uintptr_t memory_address;
@@ -34,8 +29,8 @@ public:
     SequenceObjectWrapper& operator=(const SequenceObjectWrapper& other);
     ~SequenceObjectWrapper();
 
-    // True when the wrapper refers to nothing, in which case every other operation on it throws
-    // std::logic_error.
+    // [host thread] True when the wrapper refers to nothing, in which case every other operation on
+    // it throws std::logic_error.
     bool IsNull() const;
 
     std::uintptr_t memory_address;
@@ -45,7 +40,7 @@ class SDK_API SequenceWrapper : public SequenceObjectWrapper {
 public:
     explicit SequenceWrapper(std::uintptr_t mem);
 
-    // A new map at each call, from each variable's exact name to the variable; the map and the
-    // wrappers in it are the caller's.
+    // [host thread] A new map at each call, from each variable's exact name to the variable; the
+    // map and the wrappers in it are the caller's.
     std::map<std::string, SequenceVariableWrapper> GetAllSequenceVariables(bool includeOutputs);
 };

@@ -1,13 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
-#include "bakkesmod/sdk_api.h"
-
-// Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. The game may drop an object between two events: keep no wrapper past the call
-// that got it. Operations run on the host's one thread, one call at a time, and may throw when
-// the host fails.
+#include "bakkesmod/wrappers/wrapper_rules.h"
 
 class SDK_API TeamInfoWrapper {
 public:
@@ -24,9 +17,9 @@ class SDK_API TeamWrapper : public TeamInfoWrapper {
 public:
     explicit TeamWrapper(std::uintptr_t mem);
 
-    // The side's goals at the moment of the call.
+    // [host thread] The side's goals at the moment of the call.
     int GetScore();
-    // Sets the side's goals to score.
+    // [host thread] Sets the side's goals to score.
     void SetScore(int score);
 };
 
@@ -41,10 +34,10 @@ public:
     ArrayWrapper& operator=(const ArrayWrapper& other);
     ~ArrayWrapper();
 
-    // How many sides the list holds, at most 2.
+    // [host thread] How many sides the list holds, at most 2.
     int Count() const;
-    // The team at index 0 or 1, promised only when Count() is above 1; an index outside the list
-    // throws std::out_of_range.
+    // [host thread] The team at index 0 or 1, promised only when Count() is above 1; an index
+    // outside the list throws std::out_of_range.
     TeamWrapper Get(int index) const;
 
     std::uintptr_t memory_address;
