@@ -148,25 +148,24 @@ void addCheckOptions(CLI::App& command, validate::Options& checks, validate::Opt
     });
 }
 
+// An option naming checks, as a comma list or again for more.
+void addCheckNames(CLI::App& command, const std::string& name, std::vector<std::string>& names,
+                   const std::string& help) {
+    command.add_option(name, names, help)
+        ->type_name("NAME")
+        ->delimiter(',')
+        ->check(kCheckName)
+        ->allow_extra_args(false)
+        ->take_all();
+}
+
 // How validate runs the checks and reports them.
 void addRunModeOptions(CLI::App& command, validate::RunMode& mode) {
-    command
-        .add_option("--check", mode.selection.only,
-                    "run only these checks (a comma list, or again for more); the others are "
-                    "not listed")
-        ->type_name("NAME")
-        ->delimiter(',')
-        ->check(kCheckName)
-        ->allow_extra_args(false)
-        ->take_all();
-    command
-        .add_option("--skip", mode.selection.skipped,
-                    "leave these checks out (a comma list, or again for more), listed as SKIP")
-        ->type_name("NAME")
-        ->delimiter(',')
-        ->check(kCheckName)
-        ->allow_extra_args(false)
-        ->take_all();
+    addCheckNames(command, "--check", mode.selection.only,
+                  "run only these checks (a comma list, or again for more); the others are "
+                  "not listed");
+    addCheckNames(command, "--skip", mode.selection.skipped,
+                  "leave these checks out (a comma list, or again for more), listed as SKIP");
     command
         .add_option("--jobs", mode.jobs,
                     "checks run at once (default: the machine's cores, at most the checks); "
