@@ -23,10 +23,10 @@ public:
     // Releases gameWrapper, then cvarManager.
     ~BakkesModPlugin();
 
-    // [host thread] Called once both host handles are filled; nothing in the base. If it throws,
+    // [callback] Called once both host handles are filled; nothing in the base. If it throws,
     // the load fails: the host calls onUnload and unloads the module.
     virtual void onLoad();
-    // [host thread] Called before the host lets go of the object; nothing in the base. An override
+    // [callback] Called before the host lets go of the object; nothing in the base. An override
     // removes the hooks whose callbacks use the object. The module is unloaded even if it throws.
     virtual void onUnload();
 

@@ -28,11 +28,11 @@ struct PluginInfo {
     const char* pluginVersion;
     // The plugin type, kPluginType: 1.
     std::uint64_t pluginType;
-    // [host thread] The exported getPlugin: makes the plugin object when there is none and returns
+    // [callback] The exported getPlugin: makes the plugin object when there is none and returns
     // the address of the module's std::shared_ptr<BakkesModPlugin> owning it, the same while the
     // module lives.
     std::uintptr_t (*getPlugin)();
-    // [host thread] The exported deleteMe: empties that handle, so the object goes with its last
+    // [callback] The exported deleteMe: empties that handle, so the object goes with its last
     // reference; with the handle empty it does nothing.
     void (*deleteMe)();
 };

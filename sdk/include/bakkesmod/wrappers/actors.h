@@ -10,7 +10,7 @@ public:
     ActorWrapper& operator=(const ActorWrapper& other);
     ~ActorWrapper();
 
-    // [host thread] True when the wrapper refers to nothing, in which case every other operation on
+    // [reads] True when the wrapper refers to nothing, in which case every other operation on
     // it throws std::logic_error.
     bool IsNull() const;
 
@@ -21,7 +21,7 @@ class SDK_API BallWrapper : public ActorWrapper {
 public:
     explicit BallWrapper(std::uintptr_t mem);
 
-    // [host thread] Scales this ball's gravity; any value is taken as given, 0 and negatives
+    // [changes] Scales this ball's gravity; any value is taken as given, 0 and negatives
     // included.
     void SetBallGravityScale(float scale);
 };
@@ -36,16 +36,16 @@ class SDK_API ServerWrapper : public TeamGameEventWrapper {
 public:
     explicit ServerWrapper(std::uintptr_t mem);
 
-    // [host thread] The match's current ball; refers to nothing while there is none.
+    // [reads] The match's current ball; refers to nothing while there is none.
     BallWrapper GetBall();
-    // [host thread] A new list at each call; index 0 and 1 keep denoting the same sides, also after
+    // [reads] A new list at each call; index 0 and 1 keep denoting the same sides, also after
     // StartNewGame.
     ArrayWrapper<TeamWrapper> GetTeams();
-    // [host thread] Ends the match.
+    // [changes] Ends the match.
     void EndGame();
-    // [host thread] Puts the match into overtime.
+    // [changes] Puts the match into overtime.
     void StartOvertime();
-    // [host thread] Starts a new game with both scores at 0; this server stays the one that runs
+    // [changes] Starts a new game with both scores at 0; this server stays the one that runs
     // it.
     void StartNewGame();
 };

@@ -12,7 +12,7 @@ public:
     CVarWrapper& operator=(const CVarWrapper& other);
     ~CVarWrapper();
 
-    // [host thread] The variable's value at the moment of the call, read as a bool, an int or a
+    // [reads] The variable's value at the moment of the call, read as a bool, an int or a
     // float. On a wrapper that refers to nothing, each throws std::logic_error.
     bool getBoolValue() const;
     int getIntValue() const;
@@ -28,15 +28,15 @@ public:
     CVarManagerWrapper& operator=(const CVarManagerWrapper& other);
     ~CVarManagerWrapper();
 
-    // [host thread] Registers the variable at its default value and returns it (the result may be
+    // [registers] Registers the variable at its default value and returns it (the result may be
     // dropped); it outlives the plugin, and a name registered again keeps the value it has.
     CVarWrapper registerCvar(std::string name, std::string defaultValue, std::string description,
                              bool searchable, bool hasMin, float min, bool hasMax, float max,
                              bool saveToCfg);
-    // [host thread] The registered variable of that name; for any other name, a wrapper that refers
+    // [reads] The registered variable of that name; for any other name, a wrapper that refers
     // to nothing and whose reads throw (it has no IsNull).
     CVarWrapper getCvar(std::string name);
-    // [host thread] Writes text as one console line.
+    // [writes] Writes text as one console line.
     void log(std::string text);
 
     std::uintptr_t memory_address;

@@ -13,9 +13,9 @@ public:
     SequenceVariableWrapper& operator=(const SequenceVariableWrapper& other);
     ~SequenceVariableWrapper();
 
-    // [host thread] Whether the variable holds a bool.
+    // [reads] Whether the variable holds a bool.
     bool IsBool();
-    // [host thread] The value of a bool variable; on any other it throws std::logic_error, so test
+    // [reads] The value of a bool variable; on any other it throws std::logic_error, so test
     // IsBool first.
     bool GetBool();
 
@@ -29,7 +29,7 @@ public:
     SequenceObjectWrapper& operator=(const SequenceObjectWrapper& other);
     ~SequenceObjectWrapper();
 
-    // [host thread] True when the wrapper refers to nothing, in which case every other operation on
+    // [reads] True when the wrapper refers to nothing, in which case every other operation on
     // it throws std::logic_error.
     bool IsNull() const;
 
@@ -40,7 +40,7 @@ class SDK_API SequenceWrapper : public SequenceObjectWrapper {
 public:
     explicit SequenceWrapper(std::uintptr_t mem);
 
-    // [host thread] A new map at each call, from each variable's exact name to the variable; the
+    // [reads] A new map at each call, from each variable's exact name to the variable; the
     // map and the wrappers in it are the caller's.
     std::map<std::string, SequenceVariableWrapper> GetAllSequenceVariables(bool includeOutputs);
 };

@@ -17,9 +17,9 @@ class SDK_API TeamWrapper : public TeamInfoWrapper {
 public:
     explicit TeamWrapper(std::uintptr_t mem);
 
-    // [host thread] The side's goals at the moment of the call.
+    // [reads] The side's goals at the moment of the call.
     int GetScore();
-    // [host thread] Sets the side's goals to score.
+    // [changes] Sets the side's goals to score.
     void SetScore(int score);
 };
 
@@ -34,9 +34,9 @@ public:
     ArrayWrapper& operator=(const ArrayWrapper& other);
     ~ArrayWrapper();
 
-    // [host thread] How many sides the list holds, at most 2.
+    // [reads] How many sides the list holds, at most 2.
     int Count() const;
-    // [host thread] The team at index 0 or 1, promised only when Count() is above 1; an index
+    // [reads] The team at index 0 or 1, promised only when Count() is above 1; an index
     // outside the list throws std::out_of_range.
     TeamWrapper Get(int index) const;
 
