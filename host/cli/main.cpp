@@ -10,8 +10,8 @@
 #include "console.h"
 #include "exit_status.h"
 #include "play.h"
-#include "stdout_buffer.h"
 #include "run/validator.h"
+#include "stdout_buffer.h"
 #include "world.h"
 
 namespace {

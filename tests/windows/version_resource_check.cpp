@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "checks/version_resource.h"
 #include "dynamic_library.h"
 #include "plugin_loader.h"
-#include "checks/version_resource.h"
 
 namespace {
 

@@ -13,18 +13,18 @@
 #include <fmt/format.h>
 
 #include "channel/check_channel.h"
-#include "isolation/child_process.h"
 #include "channel/child_request.h"
+#include "checks/progress_line.h"
+#include "isolation/child_process.h"
+#include "isolation/starting_process.h"
+#include "module_file_check.h"
+#include "quoted.h"
 #include "reports/json_report.h"
 #include "reports/junit_report.h"
-#include "module_file_check.h"
 #include "reports/output_excerpt.h"
-#include "checks/progress_line.h"
-#include "quoted.h"
-#include "reproducers/reproducer.h"
 #include "reports/run_report.h"
+#include "reproducers/reproducer.h"
 #include "run/side_by_side.h"
-#include "isolation/starting_process.h"
 
 namespace host::validate {
 

@@ -7,8 +7,8 @@
 // What holds for every wrapper the headers beside this one declare.
 //
 // Wrappers are value handles: a copy refers to the same object, and copying or destroying one
-// never throws. The game may drop the object of an actor, team or sequence wrapper between two events: keep
-// none past the call that got it.
+// never throws. The game may drop the object of an actor, team or sequence wrapper between two
+// events: keep none past the call that got it.
 //
 // Every operation runs on the host's one thread, one call at a time: the host calls a plugin's
 // onLoad, onUnload and hook callbacks there, and the plugin calls the wrappers' operations from
