@@ -14,6 +14,12 @@ struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What play, the console and validate say of a refused module: "cannot load
+// module " and what() or the reason.
+inline std::string cannotLoadLine(const std::string& what) {
+    return "cannot load module " + what;
+}
+
 // An open module file, closed when the object goes.
 class DynamicLibrary {
 public:

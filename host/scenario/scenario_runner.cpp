@@ -27,7 +27,7 @@ bool ScenarioRunner::loadAtStart(std::ostream& errors) {
     try {
         load();
     } catch (const LoadError& e) {
-        errors << "cannot load module " << e.what() << '\n';
+        errors << cannotLoadLine(e.what()) << '\n';
         return false;
     }
     return true;
@@ -53,7 +53,7 @@ void ScenarioRunner::run(const Scenario& scenario, const Command& c, bool echo) 
     } catch (const HostError& e) {
         throw ScenarioError(scenario.where(c.line, e.what()));
     } catch (const LoadError& e) {
-        throw LoadError(scenario.where(c.line, std::string("cannot load module ") + e.what()));
+        throw LoadError(scenario.where(c.line, cannotLoadLine(e.what())));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "channel/check_channel.h"
 #include "channel/child_request.h"
 #include "checks/progress_line.h"
+#include "dynamic_library.h"
 #include "isolation/child_process.h"
 #include "isolation/starting_process.h"
 #include "module_file_check.h"
@@ -246,7 +247,7 @@ void runChecks(const std::vector<PlannedCheck>& planned, bool anyToRun, RunRepor
     const Options& options = report.options;
     const RunMode& mode = report.mode;
     const auto refuse = [&](const std::string& reason) {
-        report.refused = "cannot load module " + oneLine(reason);
+        report.refused = cannotLoadLine(oneLine(reason));
         if (!mode.json) out << report.refused << std::endl;
     };
     try {
