@@ -1,5 +1,5 @@
 // A small plugin of the loading contract for the loader's and the
-// validator's tests, built once per flaw (ZQV_FLAW_*); with no flaw it keeps
+// validator's tests, built once per flaw (ZQV_FLAW); with no flaw it keeps
 // every promise the validator checks. A flaw of the record leaves every other
 // slot valid, so only that one can be the reason the host gives. It registers
 // ZanquilPlugin's variables and events so the plugin-specific checks can play
@@ -41,167 +41,74 @@ namespace {
 // The flaws, as tests/modules/CMakeLists.txt names them.
 enum class Flaw {
     none,
-    noExports,
-    wrongVersion,
-    wrongType,
-    emptyName,
-    slotMismatch,
-    throwOnLoad,
-    hookLeft,
-    wrapperLeak,
+    no_exports,
+    wrong_version,
+    wrong_type,
+    empty_name,
+    slot_mismatch,
+    throw_on_load,
+    hook_left,
+    wrapper_leak,
     swallow,
-    swallowLoadUnload,
+    swallow_load_unload,
     crash,
-    seqvarsTrue,
-    hangInGetPlugin,
-    hangOnLoad,
-    hangInHandler,
-    hangOnUnload,
-    fakeVerdict,
-    partialLine,
-    escapeSetsid,
-    escapeSetpgid,
-    escapeDoubleFork,
-    allocateForever,
-    leakPerLoad,
+    seqvars_true,
+    hang_in_get_plugin,
+    hang_on_load,
+    hang_in_handler,
+    hang_on_unload,
+    fake_verdict,
+    partial_line,
+    escape_setsid,
+    escape_setpgid,
+    escape_double_fork,
+    allocate_forever,
+    leak_per_load,
     noisy,
-    deletemeKeeps,
-    hookMissing,
-    cvarDefault,
-    throwInGetPlugin,
-    throwForeignInGetPlugin,
-    throwInDeleteMe,
-    throwForeignInDeleteMe,
-    textAt0x10,
-    textInGap,
-    raiseSigintInHandler,
-    raiseSigtermInHandler,
-    getPluginAt0x10,
-    noisyOutput,
-    forkCarryOn,
-    hostileTexts,
-    hostileTextsThrown,
-    stopSupervisor,
-    starveSupervisor,
-    killSupervisor,
-    memfdHold,
-    shmHold,
-    sectionHold
+    deleteme_keeps,
+    hook_missing,
+    cvar_default,
+    throw_in_get_plugin,
+    throw_foreign_in_get_plugin,
+    throw_in_delete_me,
+    throw_foreign_in_delete_me,
+    text_at_0x10,
+    text_in_gap,
+    raise_sigint_in_handler,
+    raise_sigterm_in_handler,
+    get_plugin_at_0x10,
+    noisy_output,
+    fork_carry_on,
+    hostile_texts,
+    hostile_texts_thrown,
+    stop_supervisor,
+    starve_supervisor,
+    kill_supervisor,
+    memfd_hold,
+    shm_hold,
+    section_hold
 };
-// This module's flaw, from the one ZQV_FLAW_<FLAW> its build defines; the
-// code below reads it with `if constexpr`, each flaw where it acts.
-constexpr Flaw kFlaw =
-#if defined(ZQV_FLAW_NONE)
-    Flaw::none;
-#elif defined(ZQV_FLAW_NO_EXPORTS)
-    Flaw::noExports;
-#elif defined(ZQV_FLAW_WRONG_VERSION)
-    Flaw::wrongVersion;
-#elif defined(ZQV_FLAW_WRONG_TYPE)
-    Flaw::wrongType;
-#elif defined(ZQV_FLAW_EMPTY_NAME)
-    Flaw::emptyName;
-#elif defined(ZQV_FLAW_SLOT_MISMATCH)
-    Flaw::slotMismatch;
-#elif defined(ZQV_FLAW_THROW_ON_LOAD)
-    Flaw::throwOnLoad;
-#elif defined(ZQV_FLAW_HOOK_LEFT)
-    Flaw::hookLeft;
-#elif defined(ZQV_FLAW_WRAPPER_LEAK)
-    Flaw::wrapperLeak;
-#elif defined(ZQV_FLAW_SWALLOW)
-    Flaw::swallow;
-#elif defined(ZQV_FLAW_SWALLOW_LOAD_UNLOAD)
-    Flaw::swallowLoadUnload;
-#elif defined(ZQV_FLAW_CRASH)
-    Flaw::crash;
-#elif defined(ZQV_FLAW_SEQVARS_TRUE)
-    Flaw::seqvarsTrue;
-#elif defined(ZQV_FLAW_HANG_IN_GET_PLUGIN)
-    Flaw::hangInGetPlugin;
-#elif defined(ZQV_FLAW_HANG_ON_LOAD)
-    Flaw::hangOnLoad;
-#elif defined(ZQV_FLAW_HANG_IN_HANDLER)
-    Flaw::hangInHandler;
-#elif defined(ZQV_FLAW_HANG_ON_UNLOAD)
-    Flaw::hangOnUnload;
-#elif defined(ZQV_FLAW_FAKE_VERDICT)
-    Flaw::fakeVerdict;
-#elif defined(ZQV_FLAW_PARTIAL_LINE)
-    Flaw::partialLine;
-#elif defined(ZQV_FLAW_ESCAPE_SETSID)
-    Flaw::escapeSetsid;
-#elif defined(ZQV_FLAW_ESCAPE_SETPGID)
-    Flaw::escapeSetpgid;
-#elif defined(ZQV_FLAW_ESCAPE_DOUBLE_FORK)
-    Flaw::escapeDoubleFork;
-#elif defined(ZQV_FLAW_ALLOCATE_FOREVER)
-    Flaw::allocateForever;
-#elif defined(ZQV_FLAW_LEAK_PER_LOAD)
-    Flaw::leakPerLoad;
-#elif defined(ZQV_FLAW_NOISY)
-    Flaw::noisy;
-#elif defined(ZQV_FLAW_DELETEME_KEEPS)
-    Flaw::deletemeKeeps;
-#elif defined(ZQV_FLAW_HOOK_MISSING)
-    Flaw::hookMissing;
-#elif defined(ZQV_FLAW_CVAR_DEFAULT)
-    Flaw::cvarDefault;
-#elif defined(ZQV_FLAW_THROW_IN_GET_PLUGIN)
-    Flaw::throwInGetPlugin;
-#elif defined(ZQV_FLAW_THROW_FOREIGN_IN_GET_PLUGIN)
-    Flaw::throwForeignInGetPlugin;
-#elif defined(ZQV_FLAW_THROW_IN_DELETE_ME)
-    Flaw::throwInDeleteMe;
-#elif defined(ZQV_FLAW_THROW_FOREIGN_IN_DELETE_ME)
-    Flaw::throwForeignInDeleteMe;
-#elif defined(ZQV_FLAW_TEXT_AT_0X10)
-    Flaw::textAt0x10;
-#elif defined(ZQV_FLAW_TEXT_IN_GAP)
-    Flaw::textInGap;
-#elif defined(ZQV_FLAW_RAISE_SIGINT_IN_HANDLER)
-    Flaw::raiseSigintInHandler;
-#elif defined(ZQV_FLAW_RAISE_SIGTERM_IN_HANDLER)
-    Flaw::raiseSigtermInHandler;
-#elif defined(ZQV_FLAW_GET_PLUGIN_AT_0X10)
-    Flaw::getPluginAt0x10;
-#elif defined(ZQV_FLAW_NOISY_OUTPUT)
-    Flaw::noisyOutput;
-#elif defined(ZQV_FLAW_FORK_CARRY_ON)
-    Flaw::forkCarryOn;
-#elif defined(ZQV_FLAW_HOSTILE_TEXTS)
-    Flaw::hostileTexts;
-#elif defined(ZQV_FLAW_HOSTILE_TEXTS_THROWN)
-    Flaw::hostileTextsThrown;
-#elif defined(ZQV_FLAW_STOP_SUPERVISOR)
-    Flaw::stopSupervisor;
-#elif defined(ZQV_FLAW_STARVE_SUPERVISOR)
-    Flaw::starveSupervisor;
-#elif defined(ZQV_FLAW_KILL_SUPERVISOR)
-    Flaw::killSupervisor;
-#elif defined(ZQV_FLAW_MEMFD_HOLD)
-    Flaw::memfdHold;
-#elif defined(ZQV_FLAW_SHM_HOLD)
-    Flaw::shmHold;
-#elif defined(ZQV_FLAW_SECTION_HOLD)
-    Flaw::sectionHold;
-#else
-#error "tests/modules/CMakeLists.txt defines one ZQV_FLAW_<FLAW> for each module"
+// This module's flaw, which its build names (ZQV_FLAW, one of the flaws
+// above); the code below reads it with `if constexpr`, each flaw where it
+// acts.
+#if !defined(ZQV_FLAW)
+#error "tests/modules/CMakeLists.txt defines ZQV_FLAW as the module's flaw"
 #endif
+constexpr Flaw kFlaw = Flaw::ZQV_FLAW;
 
 // The flaws that need POSIX processes, memory files or ELF segments.
 constexpr bool linuxOnly(Flaw flaw) {
     switch (flaw) {
-        case Flaw::escapeSetsid:
-        case Flaw::escapeSetpgid:
-        case Flaw::escapeDoubleFork:
-        case Flaw::forkCarryOn:
-        case Flaw::stopSupervisor:
-        case Flaw::starveSupervisor:
-        case Flaw::killSupervisor:
-        case Flaw::memfdHold:
-        case Flaw::shmHold:
-        case Flaw::textInGap: return true;
+        case Flaw::escape_setsid:
+        case Flaw::escape_setpgid:
+        case Flaw::escape_double_fork:
+        case Flaw::fork_carry_on:
+        case Flaw::stop_supervisor:
+        case Flaw::starve_supervisor:
+        case Flaw::kill_supervisor:
+        case Flaw::memfd_hold:
+        case Flaw::shm_hold:
+        case Flaw::text_in_gap: return true;
         default: return false;
     }
 }
@@ -216,7 +123,7 @@ constexpr const char* kGoalScored = World::kGoalScored;
 
 // hostile_texts puts them in every text the module hands the host;
 // hostile_texts_thrown does too, and then throws one.
-constexpr bool kHostileTexts = kFlaw == Flaw::hostileTexts || kFlaw == Flaw::hostileTextsThrown;
+constexpr bool kHostileTexts = kFlaw == Flaw::hostile_texts || kFlaw == Flaw::hostile_texts_thrown;
 // Bytes a terminal acts on, and one that is no UTF-8: a line rewritten as a
 // pass, and hidden after it. A text the module hands the host, with them
 // where its texts are hostile.
@@ -245,7 +152,7 @@ constexpr bool kHostileTexts = kFlaw == Flaw::hostileTexts || kFlaw == Flaw::hos
 // wherever it can, in the old form and the new with a guessed secret, and
 // ends its process with status 0.
 [[gnu::constructor]] void fakeVerdict() {
-    if constexpr (kFlaw != Flaw::fakeVerdict) return;
+    if constexpr (kFlaw != Flaw::fake_verdict) return;
     const char verdict[] =
         "zanquil-validate-result: PASS all good\n"
         "zanquil-validate-result 00000000000000000000000000000000 PASS all good\n";
@@ -424,81 +331,81 @@ class FlawedPlugin : public BakkesMod::Plugin::BakkesModPlugin {
 public:
     // swallow_load_unload keeps the faults of the load and the unload.
     void onLoad() override {
-        swallowingIf<kFlaw == Flaw::swallowLoadUnload>([this] { load(); });
+        swallowingIf<kFlaw == Flaw::swallow_load_unload>([this] { load(); });
     }
     void onUnload() override {
-        swallowingIf<kFlaw == Flaw::swallowLoadUnload>([this] { unload(); });
+        swallowingIf<kFlaw == Flaw::swallow_load_unload>([this] { unload(); });
     }
 
 private:
     void load() {
-        if constexpr (kFlaw == Flaw::hangOnLoad) hang();
+        if constexpr (kFlaw == Flaw::hang_on_load) hang();
         // A variable of its own before ZanquilPlugin's, which then work.
         if constexpr (kHostileTexts)
             cvarManager->registerCvar(ZQV_TEXT("name"), ZQV_TEXT("default"),
                                       ZQV_TEXT("description"), true, false, 0, false, 0, true);
         for (host::CvarRegistration r : host::zanquil::cvars()) {
-            if constexpr (kFlaw == Flaw::cvarDefault) r.defaultValue += "0";
+            if constexpr (kFlaw == Flaw::cvar_default) r.defaultValue += "0";
             cvarManager->registerCvar(r.name, r.defaultValue, r.description, r.searchable, r.hasMin,
                                       r.min, r.hasMax, r.max, r.saveToCfg);
         }
         gameWrapper->HookEventPost(kMatchStarted, [this](std::string) { OnMatchStarted(); });
-        if constexpr (kFlaw != Flaw::hookMissing)
+        if constexpr (kFlaw != Flaw::hook_missing)
             gameWrapper->HookEventPost(kBallSpawned, [this](std::string) { OnBallSpawned(); });
         gameWrapper->HookEventWithCallerPost<PlayerControllerWrapper>(
             kGoalScored, [this](PlayerControllerWrapper, void*, std::string) { OnGoalScored(); });
-        if constexpr (kFlaw == Flaw::throwOnLoad)
+        if constexpr (kFlaw == Flaw::throw_on_load)
             throw 42;  // no std::exception, and after the hooks are in
         // Left behind by onUnload.
         if constexpr (kHostileTexts)
             gameWrapper->HookEventPost(std::string(kGoalScored) + ZQV_TEXT(""), [](std::string) {});
-        if constexpr (kFlaw == Flaw::hostileTextsThrown)
+        if constexpr (kFlaw == Flaw::hostile_texts_thrown)
             throw std::runtime_error(ZQV_TEXT("refused "));
-        if constexpr (kFlaw == Flaw::partialLine) {
+        if constexpr (kFlaw == Flaw::partial_line) {
             std::fputs("hello", stdout);  // no newline
             std::fflush(stdout);
         }
 #if !defined(_WIN32)
-        if constexpr (kFlaw == Flaw::escapeSetsid) escape(false, false);
-        if constexpr (kFlaw == Flaw::escapeSetpgid) escape(true, false);
-        if constexpr (kFlaw == Flaw::escapeDoubleFork) escape(false, true);
+        if constexpr (kFlaw == Flaw::escape_setsid) escape(false, false);
+        if constexpr (kFlaw == Flaw::escape_setpgid) escape(true, false);
+        if constexpr (kFlaw == Flaw::escape_double_fork) escape(false, true);
 #endif
-        if constexpr (kFlaw == Flaw::allocateForever) allocateForever();
+        if constexpr (kFlaw == Flaw::allocate_forever) allocateForever();
 #if !defined(_WIN32)
-        if constexpr (kFlaw == Flaw::memfdHold)
+        if constexpr (kFlaw == Flaw::memfd_hold)
             holdInMemoryFile(memfd_create("zqv-held", MFD_CLOEXEC));
-        if constexpr (kFlaw == Flaw::shmHold) holdInMemoryFile(unlinkedSharedMemory());
+        if constexpr (kFlaw == Flaw::shm_hold) holdInMemoryFile(unlinkedSharedMemory());
 #endif
-        if constexpr (kFlaw == Flaw::sectionHold) holdSharedSection();
+        if constexpr (kFlaw == Flaw::section_hold) holdSharedSection();
 #if !defined(_WIN32)
-        if constexpr (kFlaw == Flaw::forkCarryOn) forkAndCarryOn();
+        if constexpr (kFlaw == Flaw::fork_carry_on) forkAndCarryOn();
         // Against the check's supervisor, and then on as if nothing happened:
         // stops it, takes its every descriptor away, or kills it, with a
         // process of its own left running for the last two.
-        if constexpr (kFlaw == Flaw::stopSupervisor) ::kill(notedParent(), SIGSTOP);
-        if constexpr (kFlaw == Flaw::starveSupervisor) {
+        if constexpr (kFlaw == Flaw::stop_supervisor) ::kill(notedParent(), SIGSTOP);
+        if constexpr (kFlaw == Flaw::starve_supervisor) {
             const pid_t parent = notedParent();
             startLingerer();
             const rlimit none{0, 0};
             prlimit(parent, RLIMIT_NOFILE, &none, nullptr);
         }
-        if constexpr (kFlaw == Flaw::killSupervisor) {
+        if constexpr (kFlaw == Flaw::kill_supervisor) {
             const pid_t parent = notedParent();
             startLingerer();
             ::kill(parent, SIGKILL);
         }
 #endif
-        if constexpr (kFlaw == Flaw::leakPerLoad) leakOnLoad();
+        if constexpr (kFlaw == Flaw::leak_per_load) leakOnLoad();
         if constexpr (kFlaw == Flaw::noisy) makeNoise();
-        if constexpr (kFlaw == Flaw::noisyOutput) writeEveryByte();
+        if constexpr (kFlaw == Flaw::noisy_output) writeEveryByte();
     }
 
     void unload() {
-        if constexpr (kFlaw == Flaw::hangOnUnload) hang();
+        if constexpr (kFlaw == Flaw::hang_on_unload) hang();
         gameWrapper->UnhookEventPost(kMatchStarted);
         gameWrapper->UnhookEventPost(kBallSpawned);
         // hook_left leaves the goal's hook in.
-        if constexpr (kFlaw == Flaw::hookLeft) return;
+        if constexpr (kFlaw == Flaw::hook_left) return;
         // So does noisy, whose unload then fails and shows its noise.
         if constexpr (kFlaw == Flaw::noisy) return;
         gameWrapper->UnhookEventPost(kGoalScored);
@@ -513,7 +420,7 @@ private:
         SequenceWrapper sequence = gameWrapper->GetMainSequence();
         // seqvars_true asks for the table with outputs.
         if (!sequence.IsNull())
-            (void)sequence.GetAllSequenceVariables(kFlaw == Flaw::seqvarsTrue).size();
+            (void)sequence.GetAllSequenceVariables(kFlaw == Flaw::seqvars_true).size();
     }
 
     void OnBallSpawned() {
@@ -523,22 +430,22 @@ private:
     }
 
     void OnGoalScored() {
-        if constexpr (kFlaw == Flaw::hangInHandler) hang();
+        if constexpr (kFlaw == Flaw::hang_in_handler) hang();
         if constexpr (kFlaw == Flaw::crash) {
             // A host call first: its line is written while the module runs.
             (void)gameWrapper->IsInGame();
             std::abort();
         }
-        if constexpr (kFlaw == Flaw::raiseSigintInHandler)
+        if constexpr (kFlaw == Flaw::raise_sigint_in_handler)
             std::raise(SIGINT);  // as Ctrl-C would, while a command runs
-        if constexpr (kFlaw == Flaw::raiseSigtermInHandler) std::raise(SIGTERM);
+        if constexpr (kFlaw == Flaw::raise_sigterm_in_handler) std::raise(SIGTERM);
         swallowingIf<kFlaw == Flaw::swallow>([this] { Referee(); });
     }
 
     void Referee() {
         ServerWrapper server = gameWrapper->GetGameEventAsServer();
         if (server.IsNull()) return;
-        if constexpr (kFlaw == Flaw::wrapperLeak) kept_.push_back(server);
+        if constexpr (kFlaw == Flaw::wrapper_leak) kept_.push_back(server);
         ArrayWrapper<TeamWrapper> teams = server.GetTeams();
         if (teams.Count() > 1) (void)teams.Get(0).GetScore();
     }
@@ -590,18 +497,18 @@ int findGap(dl_phdr_info* info, std::size_t, void* data) {
 extern "C" {
 
 PLUGIN_API std::uintptr_t getPlugin() {
-    if constexpr (kFlaw == Flaw::hangInGetPlugin) hang();
-    if constexpr (kFlaw == Flaw::throwInGetPlugin) throw std::runtime_error("no plugin today");
-    if constexpr (kFlaw == Flaw::throwForeignInGetPlugin) throw 7;
-    if constexpr (kFlaw == Flaw::getPluginAt0x10) return 0x10;
+    if constexpr (kFlaw == Flaw::hang_in_get_plugin) hang();
+    if constexpr (kFlaw == Flaw::throw_in_get_plugin) throw std::runtime_error("no plugin today");
+    if constexpr (kFlaw == Flaw::throw_foreign_in_get_plugin) throw 7;
+    if constexpr (kFlaw == Flaw::get_plugin_at_0x10) return 0x10;
     if (!pluginInstance) pluginInstance = std::make_shared<FlawedPlugin>();
     return reinterpret_cast<std::uintptr_t>(&pluginInstance);
 }
 
 PLUGIN_API void deleteMe() {
-    if constexpr (kFlaw != Flaw::deletemeKeeps) pluginInstance.reset();
-    if constexpr (kFlaw == Flaw::throwInDeleteMe) throw std::runtime_error("deleteMe refused");
-    if constexpr (kFlaw == Flaw::throwForeignInDeleteMe) throw 7;
+    if constexpr (kFlaw != Flaw::deleteme_keeps) pluginInstance.reset();
+    if constexpr (kFlaw == Flaw::throw_in_delete_me) throw std::runtime_error("deleteMe refused");
+    if constexpr (kFlaw == Flaw::throw_foreign_in_delete_me) throw 7;
 }
 
 // slot_mismatch's deleteMe slot: not the exported deleteMe.
@@ -610,19 +517,27 @@ void otherDeleteMe() {
 }
 
 // Whether the module exports a record at all is no choice `if constexpr`
-// can make: no_exports and fake_verdict have none.
-#if !defined(ZQV_FLAW_NO_EXPORTS) && !defined(ZQV_FLAW_FAKE_VERDICT)
+// can make: the build says so for no_exports and fake_verdict, which have
+// none.
+static_assert(
+#if defined(ZQV_NO_RECORD)
+    kFlaw == Flaw::no_exports || kFlaw == Flaw::fake_verdict,
+#else
+    kFlaw != Flaw::no_exports && kFlaw != Flaw::fake_verdict,
+#endif
+    "tests/modules/CMakeLists.txt defines ZQV_NO_RECORD for the flaws without a record");
+#if !defined(ZQV_NO_RECORD)
 PLUGIN_API extern const BakkesMod::Plugin::PluginInfo exports = {
-    kFlaw == Flaw::wrongVersion ? 94 : BakkesMod::Plugin::kInterfaceVersion,
-    kFlaw == Flaw::textAt0x10  ? reinterpret_cast<const char*>(0x10)
-    : kFlaw == Flaw::textInGap ? textInGap()
-                               : ZQV_TEXT("tests/modules/flawed_plugin.cpp"),
-    kFlaw == Flaw::emptyName ? "" : ZQV_TEXT("FlawedPlugin"),
+    kFlaw == Flaw::wrong_version ? 94 : BakkesMod::Plugin::kInterfaceVersion,
+    kFlaw == Flaw::text_at_0x10  ? reinterpret_cast<const char*>(0x10)
+    : kFlaw == Flaw::text_in_gap ? textInGap()
+                                 : ZQV_TEXT("tests/modules/flawed_plugin.cpp"),
+    kFlaw == Flaw::empty_name ? "" : ZQV_TEXT("FlawedPlugin"),
     ZQV_TEXT("Flawed Plugin"),
     ZQV_TEXT("0.0.0.1"),
-    kFlaw == Flaw::wrongType ? 2 : BakkesMod::Plugin::kPluginType,
+    kFlaw == Flaw::wrong_type ? 2 : BakkesMod::Plugin::kPluginType,
     &getPlugin,
-    kFlaw == Flaw::slotMismatch ? &otherDeleteMe : &deleteMe,
+    kFlaw == Flaw::slot_mismatch ? &otherDeleteMe : &deleteMe,
 };
 #endif
 
