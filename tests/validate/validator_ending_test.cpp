@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 // zanquil-host started aside with its output thrown away and the ending
 // signals at their defaults, as from a terminal, even where this test runs
 // with them ignored; killed and reaped when it goes if a test left it
-// running.
+// running. Its standard error goes too: a supervisor a module stopped just
+// as the validator ended would hold the test runner's pipe for ever.
 class Started {
 public:
     explicit Started(std::vector<std::string> args) {
@@ -34,7 +35,8 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        for (const int stream : {STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_WRONLY, 0);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t none, defaults;
