@@ -2,6 +2,8 @@
 // child and wait for it.
 #include "isolation/child_process_common.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -43,6 +45,19 @@ std::string endingText(const ChildEnding& ending) {
         }
     };
     return std::visit(Text{}, ending);
+}
+
+std::optional<std::chrono::milliseconds> waitBound(
+    std::optional<std::chrono::steady_clock::time_point> deadline, bool watchingMemory) {
+    std::optional<std::chrono::milliseconds> bound;
+    if (deadline) {
+        const double left =
+            std::chrono::duration<double, std::milli>(*deadline - std::chrono::steady_clock::now())
+                .count();
+        bound = std::chrono::milliseconds(static_cast<long long>(std::max(std::ceil(left), 0.0)));
+    }
+    if (watchingMemory) bound = bound ? std::min(*bound, kMemoryTick) : kMemoryTick;
+    return bound;
 }
 
 std::optional<std::chrono::steady_clock::time_point> deadlineAfter(double seconds) {

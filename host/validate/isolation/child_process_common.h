@@ -30,4 +30,10 @@ std::optional<std::chrono::steady_clock::time_point> deadlineAfter(double second
 // allocating as fast as it can gets little past its bound.
 inline constexpr std::chrono::milliseconds kMemoryTick{10};
 
+// How long a wait on the child may last before the limits are looked at
+// again: to the deadline, and no longer than a memory tick while memory is
+// watched; none when neither bounds it.
+std::optional<std::chrono::milliseconds> waitBound(
+    std::optional<std::chrono::steady_clock::time_point> deadline, bool watchingMemory);
+
 }  // namespace host::validate

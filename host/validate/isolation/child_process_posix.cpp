@@ -544,18 +544,10 @@ private:
     Fd& lifeline_;
 };
 
+// poll's timeout: -1 waits without end.
 int pollMilliseconds(std::optional<Clock::time_point> deadline, bool watchingMemory) {
-    int ms = -1;
-    if (deadline) {
-        const double left =
-            std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
-        ms = static_cast<int>(std::clamp(std::ceil(left), 0.0, double{INT_MAX}));
-    }
-    if (watchingMemory) {
-        const int tick = static_cast<int>(kMemoryTick.count());
-        ms = ms < 0 ? tick : std::min(ms, tick);
-    }
-    return ms;
+    const std::optional<std::chrono::milliseconds> bound = waitBound(deadline, watchingMemory);
+    return bound ? static_cast<int>(std::min<long long>(bound->count(), INT_MAX)) : -1;
 }
 
 // The program and its arguments as execve takes them.

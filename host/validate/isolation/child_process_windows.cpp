@@ -273,15 +273,11 @@ std::jthread readAside(HANDLE pipe, std::string& into, std::size_t& linesCut) {
     });
 }
 
+// WaitForSingleObject's timeout, below INFINITE unless nothing bounds it: a
+// limit of more than 49 days would pass a DWORD.
 DWORD waitMilliseconds(std::optional<Clock::time_point> deadline, bool watchingMemory) {
-    DWORD wait = INFINITE;
-    if (deadline) {
-        const double left =
-            std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
-        wait = left > 0 ? static_cast<DWORD>(std::ceil(left)) : 0;
-    }
-    if (watchingMemory) wait = std::min<DWORD>(wait, static_cast<DWORD>(kMemoryTick.count()));
-    return wait;
+    const std::optional<std::chrono::milliseconds> bound = waitBound(deadline, watchingMemory);
+    return bound ? static_cast<DWORD>(std::min<long long>(bound->count(), INFINITE - 1)) : INFINITE;
 }
 
 // Waits for the process to end; the limit it broke before, if any.
