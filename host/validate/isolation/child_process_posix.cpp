@@ -180,9 +180,10 @@ void childrenPath(pid_t pid, char (&path)[64]) {
     *p = '\0';
 }
 
-// Kills each process whose number the list holds (a /proc children file),
-// read from where it stands.
-void killListed(int list) {
+// Gives `each` every process number the list holds (a /proc children
+// file), read from where it stands, while `each` says to go on.
+template <typename Each>
+void forEachListed(int list, Each each) {
     char text[4096];
     ssize_t got = 0;
     long pid = 0;
@@ -193,13 +194,21 @@ void killListed(int list) {
                 pid = pid * 10 + (text[i] - '0');
                 inNumber = true;
             } else if (inNumber) {
-                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                if (!each(pid)) return;
                 pid = 0;
                 inNumber = false;
             }
         }
     }
-    if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    if (inNumber) each(pid);
+}
+
+// Kills each process the list holds.
+void killListed(int list) {
+    forEachListed(list, [](long pid) {
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        return true;
+    });
 }
 
 // How the child's wait went.
@@ -403,18 +412,13 @@ bool childrenGone(pid_t pid) {
     childrenPath(pid, path);
     const int list = ::open(path, O_RDONLY | O_CLOEXEC);
     if (list < 0) return true;
-    char text[4096];
-    const ssize_t got = ::read(list, text, sizeof text - 1);
+    bool gone = true;
+    forEachListed(list, [&](long child) {
+        gone = !(child > 0 && isLive(child));
+        return gone;
+    });
     ::close(list);
-    for (ssize_t i = 0; i < got;) {
-        long child = 0;
-        for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
-            child = child * 10 + (text[i] - '0');
-        for (; i < got && (text[i] < '0' || text[i] > '9'); ++i) {
-        }
-        if (child > 0 && isLive(child)) return false;
-    }
-    return true;
+    return gone;
 }
 
 // Ended by a signal, this process first kills each check's process, which
