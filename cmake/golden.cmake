@@ -161,15 +161,21 @@ function(matches_pattern text pattern result)
   endwhile()
 endfunction()
 
+# The expected standard error as a pattern, @MODULE@ made the module's path.
+function(read_expected_err result)
+  file(READ "${folder}/${name}.err" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "@MODULE@" "${MODULE}" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Writing the transcripts again keeps an expected error that still matches,
 # so that its hand-written @ANY@ stays.
 if("$ENV{ZANQUIL_GOLDEN_UPDATE}" STREQUAL "1")
   file(WRITE "${folder}/${name}.out" "${actual_out}")
   set(err_kept FALSE)
   if(EXISTS "${folder}/${name}.err")
-    file(READ "${folder}/${name}.err" expected_err)
-    string(REPLACE "\r\n" "\n" expected_err "${expected_err}")
-    string(REPLACE "@MODULE@" "${MODULE}" expected_err "${expected_err}")
+    read_expected_err(expected_err)
     matches_pattern("${actual_err}" "${expected_err}" err_kept)
   endif()
   if(NOT actual_err STREQUAL "" AND NOT err_kept)
@@ -202,9 +208,7 @@ if(NOT actual_code STREQUAL expected_code)
 endif()
 
 if(EXISTS "${folder}/${name}.err")
-  file(READ "${folder}/${name}.err" expected_err)
-  string(REPLACE "\r\n" "\n" expected_err "${expected_err}")
-  string(REPLACE "@MODULE@" "${MODULE}" expected_err "${expected_err}")
+  read_expected_err(expected_err)
   matches_pattern("${actual_err}" "${expected_err}" err_matches)
   if(NOT err_matches)
     string(APPEND failures "standard error differs from ${name}.err\n"
