@@ -13,6 +13,7 @@
 #include "case_name.h"
 #include "checks/check.h"
 #include "isolation/child_process.h"
+#include "loading_checks.h"
 #include "process_probe.h"
 
 namespace {
@@ -29,13 +30,6 @@ void PrintTo(const HangCase& c, std::ostream* os) {
 
 // Every check that loads the plugin, as its row says: a check that loads it
 // and says otherwise is expected to pass here, and times out.
-std::vector<std::string> loadingChecks() {
-    std::vector<std::string> names;
-    for (const host::validate::Check& check : host::validate::allChecks())
-        if (check.loadsModule) names.emplace_back(check.name);
-    return names;
-}
-
 const std::vector<std::string> kLoading = loadingChecks();
 
 const HangCase kHangCases[] = {

@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "checks/check.h"
+#include "loading_checks.h"
 #include "module_options.h"
 #include "process_probe.h"
 #include "profile.h"
@@ -28,9 +29,8 @@ using host::validate::Outcome;
 // rightly, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt
 // shows.
 std::vector<std::string> loadingChecksButRules() {
-    std::vector<std::string> names;
-    for (const host::validate::Check& check : host::validate::allChecks())
-        if (check.loadsModule && check.name != "rules") names.emplace_back(check.name);
+    std::vector<std::string> names = loadingChecks();
+    std::erase(names, "rules");
     return names;
 }
 
