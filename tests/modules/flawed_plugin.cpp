@@ -86,7 +86,8 @@ enum class Flaw {
     kill_supervisor,
     memfd_hold,
     shm_hold,
-    section_hold
+    section_hold,
+    deaf_to_wine
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -112,8 +113,14 @@ constexpr bool linuxOnly(Flaw flaw) {
         default: return false;
     }
 }
+// The flaw made only against Wine.
+constexpr bool windowsOnly(Flaw flaw) {
+    return flaw == Flaw::deaf_to_wine;
+}
 #if defined(_WIN32)
 static_assert(!linuxOnly(kFlaw), "this flaw is made on Linux only");
+#else
+static_assert(!windowsOnly(kFlaw), "this flaw is made on Windows only");
 #endif
 
 using host::World;
@@ -268,6 +275,27 @@ int unlinkedSharedMemory() {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+#if defined(_WIN32)
+// Under Wine, blocks the signal by which Wine's server has a process answer
+// what another asks of its memory, with the Linux system call itself, and
+// spins: a look into its memory from outside then never ends. On Windows it
+// only spins.
+[[noreturn]] void deafToWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+        constexpr long kRtSigprocmask = 14, kSigBlock = 0, kSigusr1 = 10;
+        const unsigned long long blocked = 1ull << (kSigusr1 - 1);
+        register long setSize asm("r10") = sizeof blocked;
+        long result = 0;
+        asm volatile("syscall"
+                     : "=a"(result)
+                     : "a"(kRtSigprocmask), "D"(kSigBlock), "S"(&blocked), "d"(0L), "r"(setSize)
+                     : "rcx", "r11", "memory");
+    }
+    for (;;) asm volatile("pause");
+}
+#endif
+
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
     struct Block {
@@ -340,6 +368,9 @@ public:
 private:
     void load() {
         if constexpr (kFlaw == Flaw::hang_on_load) hang();
+#if defined(_WIN32)
+        if constexpr (kFlaw == Flaw::deaf_to_wine) deafToWine();
+#endif
         // A variable of its own before ZanquilPlugin's, which then work.
         if constexpr (kHostileTexts)
             cvarManager->registerCvar(ZQV_TEXT("name"), ZQV_TEXT("default"),

@@ -11,8 +11,15 @@ zanquil_validate_run(windows.validate.hanging_module
           --module $<TARGET_FILE:flawed_hang_in_handler>
   FAILING record cycles wrappers fault-sweep rules
   EXPECT "PASS unload: [^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\nFAIL rules: timed out after 5 s[^\n]*\n[0-9]+ passed")
+# A module that keeps a look into its memory from ever ending still meets
+# the time limit: the memory watch's walk never holds up the watch.
+zanquil_validate_run(windows.validate.deaf_to_wine
+  COMMAND ${wine_host} --check-timeout 3 --load-time-limit 10000 --jobs 1
+          --module $<TARGET_FILE:flawed_deaf_to_wine>
+  FAILING record load-time cvars hooks unload cycles wrappers fault-sweep rules
+  EXPECT "\nFAIL load-time: timed out after 3 s[^\n]*\nPASS singleton: [^\n]*\nFAIL cvars: timed out after 3 s[^\n]*\nFAIL hooks: timed out after 3 s[^\n]*\nFAIL unload: timed out after 3 s[^\n]*\nFAIL cycles: timed out after 3 s[^\n]*\nFAIL wrappers: timed out after 3 s[^\n]*\nFAIL fault-sweep: timed out after 3 s[^\n]*\nFAIL rules: timed out after 3 s[^\n]*\n[0-9]+ passed")
 # Alone, since on a loaded machine Wine may start a check's process slowly.
-set_tests_properties(windows.validate.hanging_module PROPERTIES
+set_tests_properties(windows.validate.hanging_module windows.validate.deaf_to_wine PROPERTIES
   LABELS windows
   RUN_SERIAL TRUE
   TIMEOUT 120
@@ -33,8 +40,8 @@ zanquil_validate_run(windows.validate.as_the_docs_show
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 # Not beside the hanging module's run, whose time limits its many check
 # processes would crowd.
-set_tests_properties(windows.validate.as_the_docs_show windows.validate.hanging_module PROPERTIES
-  RESOURCE_LOCK wine_validate)
+set_tests_properties(windows.validate.as_the_docs_show windows.validate.hanging_module
+  windows.validate.deaf_to_wine PROPERTIES RESOURCE_LOCK wine_validate)
 set_tests_properties(windows.validate.as_the_docs_show PROPERTIES
   LABELS windows
   TIMEOUT 900)

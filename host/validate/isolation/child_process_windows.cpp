@@ -5,10 +5,10 @@
 
 #include "isolation/child_output.h"
 #include "isolation/child_process_common.h"
+#include "isolation/handle_windows.h"
+#include "isolation/job_memory_windows.h"
 
 #include <windows.h>
-
-#include <psapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,19 +21,6 @@ namespace host::validate {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Closes a handle when it goes.
-struct Handle {
-    HANDLE h = nullptr;
-    Handle() = default;
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    void reset() {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-        h = nullptr;
-    }
-};
 
 // Kills every process of the job when it goes, so that the pipes' last
 // writers are gone before their readers are joined.
@@ -83,68 +70,6 @@ void makeKillingJob(Handle& job, std::size_t memoryBytes) {
     }
     if (!SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
         throw systemError("cannot set up a job object");
-}
-
-// What the process has mapped of sections that no file backs (the page
-// file's), committed: memory it holds that neither the job's count nor its
-// own private bytes include.
-std::size_t pageFileSections(HANDLE process) {
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    wchar_t name[MAX_PATH];
-    for (const char* at = nullptr;
-         VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;
-         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_MAPPED &&
-            GetMappedFileNameW(process, region.BaseAddress, name, MAX_PATH) == 0)
-            total += region.RegionSize;
-        if (region.RegionSize == 0) break;
-    }
-    return total;
-}
-
-// What the job's processes have committed together, or at most, as
-// Windows counts it for the job or as each process reports its own, with
-// the page-file-backed sections they map. Walking a process's memory for
-// those costs the shared Wine server a call a region, so it is done every
-// so many looks, the last count standing between.
-class JobMemory {
-public:
-    std::size_t operator()(HANDLE job);
-
-private:
-    static constexpr int kLooksBetweenWalks = 20;
-    int looks_ = 0;
-    std::size_t sections_ = 0;
-};
-
-std::size_t JobMemory::operator()(HANDLE job) {
-    const bool walk = looks_++ % kLooksBetweenWalks == 0;
-    if (walk) sections_ = 0;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
-    std::size_t peak = 0;
-    if (QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof(info),
-                                  nullptr))
-        peak = info.PeakJobMemoryUsed;
-    struct {
-        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-        ULONG_PTR more[255];
-    } ids{};
-    ids.list.NumberOfAssignedProcesses = 256;
-    std::size_t total = 0;
-    if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) {
-        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-            Handle process;
-            process.h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                                    static_cast<DWORD>(ids.list.ProcessIdList[i]));
-            PROCESS_MEMORY_COUNTERS counters{};
-            counters.cb = sizeof(counters);
-            if (process.h && GetProcessMemoryInfo(process.h, &counters, sizeof(counters)))
-                total += counters.PagefileUsage;
-            if (process.h && walk) sections_ += pageFileSections(process.h);
-        }
-    }
-    return std::max(peak, total) + sections_;
 }
 
 constexpr DWORD kPipeBuffer = 1 << 16;
