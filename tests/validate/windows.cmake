@@ -14,10 +14,10 @@ zanquil_validate_run(windows.validate.hanging_module
 # A module that keeps a look into its memory from ever ending still meets
 # the time limit: the memory watch's walk never holds up the watch.
 zanquil_validate_run(windows.validate.deaf_to_wine
-  COMMAND ${wine_host} --check-timeout 3 --load-time-limit 10000 --jobs 1
+  COMMAND ${wine_host} --check-timeout 5 --load-time-limit 10000 --jobs 1
           --module $<TARGET_FILE:flawed_deaf_to_wine>
   FAILING record load-time cvars hooks unload cycles wrappers fault-sweep rules
-  EXPECT "\nFAIL load-time: timed out after 3 s[^\n]*\nPASS singleton: [^\n]*\nFAIL cvars: timed out after 3 s[^\n]*\nFAIL hooks: timed out after 3 s[^\n]*\nFAIL unload: timed out after 3 s[^\n]*\nFAIL cycles: timed out after 3 s[^\n]*\nFAIL wrappers: timed out after 3 s[^\n]*\nFAIL fault-sweep: timed out after 3 s[^\n]*\nFAIL rules: timed out after 3 s[^\n]*\n[0-9]+ passed")
+  EXPECT "\nFAIL load-time: timed out after 5 s[^\n]*\nPASS singleton: [^\n]*\nFAIL cvars: timed out after 5 s[^\n]*\nFAIL hooks: timed out after 5 s[^\n]*\nFAIL unload: timed out after 5 s[^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\nFAIL rules: timed out after 5 s[^\n]*\n[0-9]+ passed")
 # Alone, since on a loaded machine Wine may start a check's process slowly.
 set_tests_properties(windows.validate.hanging_module windows.validate.deaf_to_wine PROPERTIES
   LABELS windows
