@@ -54,7 +54,9 @@ TEST(ConsoleAtATerminal, PlaysAMatchTypedLineByLine) {
     ASSERT_SHOWS(session, "znq_scoretowin = 2 (Match score to win)");
     ASSERT_SHOWS(session, kPrompt);
     // Ctrl-D on an empty line leaves; the failed line does not fail a
-    // session at a terminal.
+    // session at a terminal. Typed before the line editor reads key by key,
+    // the terminal would take it as its own end of file.
+    ASSERT_TRUE(session.waitForKeyByKey()) << session.screen();
     session.type("\x04");
     EXPECT_EQ(session.exitStatus(), 0) << session.screen();
 }
