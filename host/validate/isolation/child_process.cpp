@@ -8,8 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "isolation/child_output.h"
-
 namespace host::validate {
 
 std::vector<std::string> argumentsWithChannel(const ChildStart& start,

@@ -25,7 +25,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <mutex>
