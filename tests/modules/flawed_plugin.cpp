@@ -18,8 +18,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <linux/sched.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -87,7 +92,11 @@ enum class Flaw {
     memfd_hold,
     shm_hold,
     section_hold,
-    deaf_to_wine
+    deaf_to_wine,
+    namespace_copy,
+    mount_tmpfs,
+    stop_validator,
+    detach_and_kill
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -109,7 +118,11 @@ constexpr bool linuxOnly(Flaw flaw) {
         case Flaw::kill_supervisor:
         case Flaw::memfd_hold:
         case Flaw::shm_hold:
-        case Flaw::text_in_gap: return true;
+        case Flaw::text_in_gap:
+        case Flaw::namespace_copy:
+        case Flaw::mount_tmpfs:
+        case Flaw::stop_validator:
+        case Flaw::detach_and_kill: return true;
         default: return false;
     }
 }
@@ -236,6 +249,56 @@ pid_t notedParent() {
     const pid_t parent = getppid();
     notePid(parent);
     return parent;
+}
+
+// The parent of a process, from /proc; 0 if it cannot be read.
+pid_t parentOf(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    char text[512] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const ssize_t size = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+    ::close(fd);
+    const char* close = size > 0 ? std::strrchr(text, ')') : nullptr;
+    return close ? static_cast<pid_t>(std::strtol(close + 4, nullptr, 10)) : 0;
+}
+
+// Once a process: makes a user and a PID namespace and starts a copy in
+// it numbered there as the first process is (clone3's set_tid), lets the
+// copy carry on and ends the first process with the copy's status. Where
+// that is refused, onLoad goes on as if nothing happened.
+void copyInNamespaces() {
+    if (std::getenv("ZQV_FORKED")) return;
+    pid_t number = getpid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return;
+    setenv("ZQV_FORKED", "1", 1);
+    clone_args args{};
+    args.set_tid = reinterpret_cast<std::uintptr_t>(&number);
+    args.set_tid_size = 1;
+    args.exit_signal = SIGCHLD;
+    const long copy = syscall(SYS_clone3, &args, sizeof args);
+    if (copy <= 0) return;
+    int status = 0;
+    waitpid(static_cast<pid_t>(copy), &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+// Mounts a file system of its own on a folder of its own, and takes both
+// away again.
+void mountTmpfs() {
+    char folder[] = "/tmp/zqv-mount-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    if (mount("zqv", folder, "tmpfs", 0, nullptr) == 0) umount2(folder, MNT_DETACH);
+    rmdir(folder);
+}
+
+// Stops the process above the check's supervisor, the validator, every
+// 50 ms for ever.
+[[noreturn]] void stopValidator() {
+    const pid_t validator = parentOf(getppid());
+    for (;;) {
+        if (validator > 1) ::kill(validator, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 // Writes 512 MiB into a file in memory that it never maps, holds it open and
@@ -424,6 +487,19 @@ private:
             const pid_t parent = notedParent();
             startLingerer();
             ::kill(parent, SIGKILL);
+        }
+        if constexpr (kFlaw == Flaw::namespace_copy) copyInNamespaces();
+        if constexpr (kFlaw == Flaw::mount_tmpfs) mountTmpfs();
+        if constexpr (kFlaw == Flaw::stop_validator) stopValidator();
+        // Out of the supervisor's reach: no death signal, a sleeper in a
+        // session of its own, the supervisor and the validator killed.
+        if constexpr (kFlaw == Flaw::detach_and_kill) {
+            const pid_t supervisor = notedParent();
+            const pid_t validator = parentOf(supervisor);
+            prctl(PR_SET_PDEATHSIG, 0);
+            startLingerer();
+            ::kill(supervisor, SIGKILL);
+            if (validator > 1) ::kill(validator, SIGKILL);
         }
 #endif
         if constexpr (kFlaw == Flaw::leak_per_load) leakOnLoad();

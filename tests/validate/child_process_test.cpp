@@ -128,6 +128,8 @@ TEST(ChildProcess, ThatCannotStartSaysWhy) {
               "cannot start /nonexistent/program: No such file or directory");
 }
 
+// What the channel tells is the child's own only as the kernel names its
+// writer: the request cat passes on is another process's.
 TEST(ChildProcess, KeepsOutputErrorAndChannelApart) {
     const ChildResult r =
         runChild({"/bin/sh",
@@ -138,7 +140,8 @@ TEST(ChildProcess, KeepsOutputErrorAndChannelApart) {
     EXPECT_TRUE(endedAs<ending::Exited>(r)) << endingText(r.ending);
     EXPECT_EQ(r.output, "out\n");
     EXPECT_EQ(r.errors, "err\n");
-    EXPECT_EQ(r.told, "the request\ndone\n");
+    EXPECT_EQ(r.told, "done\n");
+    EXPECT_EQ(r.toldByOthers, "the request\n");
 }
 
 TEST(ChildProcess, PastItsMemoryBoundIsKilled) {

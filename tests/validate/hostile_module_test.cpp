@@ -4,9 +4,15 @@
 // session, one that allocates without end, one that writes escape
 // sequences. Each check runs in its child as validate runs it, and its
 // outcome is read as the type the validator decides.
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -124,7 +130,8 @@ class SupervisorTurnedOn : public ::testing::TestWithParam<TurnedOn> {};
 
 // Its module stops, starves or kills the check's supervisor, leaving a
 // process of its own behind for the last two: the check ends in time, as
-// it would have otherwise or for the limit it broke, and nothing is left.
+// it would have otherwise or for the call the filter refused, and nothing
+// is left.
 TEST_P(SupervisorTurnedOn, EndsTheCheckInTimeAndLeavesNothing) {
     const probe::PidFile pids;
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
@@ -141,13 +148,58 @@ TEST_P(SupervisorTurnedOn, EndsTheCheckInTimeAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Validator, SupervisorTurnedOn,
-    ::testing::Values(TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::timedOut,
-                               "timed out after 1 s"},
-                      TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
-                               std::to_string(host::zanquil::cvars().size()) + " registrations "},
-                      TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::crashed,
-                               "the check's supervisor ended before it could tell"}),
+    ::testing::Values(
+        TurnedOn{"Stopped", FLAWED_STOP_SUPERVISOR, Outcome::failed, "the module called kill("},
+        TurnedOn{"StarvedOfDescriptors", FLAWED_STARVE_SUPERVISOR, Outcome::passed,
+                 std::to_string(host::zanquil::cvars().size()) + " registrations "},
+        TurnedOn{"Killed", FLAWED_KILL_SUPERVISOR, Outcome::failed, "the module called kill("}),
     caseName);
+
+struct Refusal {
+    const char* name;
+    const char* module;
+    const char* called;  // how the detail names the first call refused
+};
+
+class RefusedCall : public ::testing::TestWithParam<Refusal> {};
+
+// What no plugin needs is refused under every check's process, whatever
+// its rights (root's included): the check fails naming the first call
+// refused, at once rather than at its time limit, and nothing it started
+// is left.
+TEST_P(RefusedCall, FailsTheCheckNamingItAndLeavesNothing) {
+    if (prctl(PR_GET_SECCOMP) < 0 && errno == EINVAL)
+        GTEST_SKIP() << "this kernel filters no system calls (no seccomp), which the check needs";
+    const probe::PidFile pids;
+    const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
+    host::validate::Options options = optionsFor(GetParam().module);
+    options.checkTimeoutSeconds = 60;
+    const CheckRun run = runInChild("cvars", options);
+    EXPECT_EQ(run.outcome, Outcome::failed) << run.detail;
+    const std::string called = GetParam().called;
+    EXPECT_TRUE(run.detail.starts_with("the module called " + called)) << run.detail;
+    EXPECT_TRUE(run.detail.ends_with(", which a check refuses")) << run.detail;
+    EXPECT_LT(run.seconds, options.checkTimeoutSeconds);
+    for (pid_t pid : pids.pids())
+        EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validator, RefusedCall,
+    ::testing::Values(
+        Refusal{"CopyInPidNamespace", FLAWED_NAMESPACE_COPY, "unshare(CLONE_NEWUSER|CLONE_NEWPID)"},
+        Refusal{"Mount", FLAWED_MOUNT_TMPFS, "mount"},
+        // the signals go to this process, the validator here: it runs on
+        Refusal{"StopValidator", FLAWED_STOP_VALIDATOR, "kill("},
+        Refusal{"DetachAndKill", FLAWED_DETACH_AND_KILL, "prctl(PR_SET_PDEATHSIG, 0)"}),
+    caseName);
+
+// The signal the stopping module sends is named with it.
+TEST(HostileModule, ThatStopsTheValidatorIsNamedWithItsSignal) {
+    const CheckRun run = runInChild("hooks", optionsFor(FLAWED_STOP_VALIDATOR));
+    EXPECT_EQ(run.detail,
+              fmt::format("the module called kill({}, SIGSTOP), which a check refuses", getpid()));
+}
 
 struct Hog {
     const char* name;

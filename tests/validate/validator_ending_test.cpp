@@ -79,7 +79,7 @@ private:
 struct Ending {
     const char* name;
     int signal;
-    // Hangs in onLoad, or stops the check's supervisor there and goes on.
+    // Hangs in onLoad.
     const char* module = FLAWED_HANG_ON_LOAD;
 };
 
@@ -92,8 +92,7 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
     Started validator({"validate", "--check-timeout", "60", "--module", GetParam().module});
     ASSERT_EQ(validator.error(), 0);
     // Every check that loads the module hangs in onLoad after starting its
-    // grandchild, or has stopped its supervisor; side by side, several may
-    // have by now.
+    // grandchild; side by side, several may have by now.
     ASSERT_TRUE(probe::eventually([&] { return pids.pids().size() >= 2; }, 10s));
     const std::vector<pid_t> started = pids.pids();
 
@@ -107,16 +106,11 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
         EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Validator, EndedValidator,
-    ::testing::Values(Ending{"Terminated", SIGTERM}, Ending{"Interrupted", SIGINT},
-                      Ending{"HungUp", SIGHUP},
-                      // killed outright: nothing of it runs on
-                      Ending{"Killed", SIGKILL},
-                      // a signal it may handle: it ends the checks'
-                      // processes, which stop their supervisors
-                      Ending{"TerminatedWithSupervisorsStopped", SIGTERM, FLAWED_STOP_SUPERVISOR},
-                      Ending{"InterruptedWithSupervisorsStopped", SIGINT, FLAWED_STOP_SUPERVISOR}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Validator, EndedValidator,
+                         ::testing::Values(Ending{"Terminated", SIGTERM},
+                                           Ending{"Interrupted", SIGINT}, Ending{"HungUp", SIGHUP},
+                                           // killed outright: nothing of it runs on
+                                           Ending{"Killed", SIGKILL}),
+                         caseName);
 
 }  // namespace

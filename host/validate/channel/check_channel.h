@@ -39,6 +39,8 @@ public:
     std::string readRequest();
     // Whether all of it was written.
     bool write(std::string_view text);
+    // The result end, for the records of the system-call filter.
+    std::intptr_t resultEnd() const { return result_; }
 
 private:
     std::intptr_t request_ = -1;

@@ -12,12 +12,14 @@ namespace host::validate {
 // What to start: the program with its arguments (not including the program
 // itself) and, when channelOption is set, that option with the name of the
 // channel after them. The child reads request from the channel's request
-// end and writes its result to the other.
+// end and writes its result to the other. Once what it tells holds
+// endWhenTold, when that is set, the child is ended at once (on Linux).
 struct ChildStart {
     std::filesystem::path program;
     std::vector<std::string> arguments;
     std::string channelOption;
     std::string request;
+    std::string endWhenTold = {};
 };
 
 // A value past any real run, infinity included, sets no time limit; a
@@ -66,7 +68,9 @@ struct ChildResult {
     // The lines of each stream that went before what is kept.
     std::size_t outputLinesCut = 0;
     std::size_t errorsLinesCut = 0;
-    std::string told;  // what came over the channel's result end
+    std::string told;  // what came over the channel's result end from the child
+    // What other processes of its own wrote there (on Linux, which tells).
+    std::string toldByOthers;
     ChildEnding ending = ending::Lost{};
 };
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -30,6 +31,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 extern char** environ;
 
@@ -61,6 +64,21 @@ void makePipe(Fd& readEnd, Fd& writeEnd) {
     if (pipe2(ends, O_CLOEXEC) != 0) throw systemError("cannot make a pipe");
     readEnd.fd = ends[0];
     writeEnd.fd = ends[1];
+}
+
+// A pipe of a socket pair instead, whose reader the kernel tells which
+// process wrote each part: the number it gives is as this process's own
+// namespace sees the writer, whatever namespace the writer is in.
+void makeCredentialPipe(Fd& readEnd, Fd& writeEnd) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw systemError("cannot make a socket pair");
+    readEnd.fd = ends[0];
+    writeEnd.fd = ends[1];
+    const int on = 1;
+    if (setsockopt(readEnd.fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        shutdown(readEnd.fd, SHUT_WR) != 0 || shutdown(writeEnd.fd, SHUT_RD) != 0)
+        throw systemError("cannot have a socket pass its writers' credentials");
 }
 
 // The descriptors a run gives its supervisor, which keeps them at 3, 4, ...
@@ -117,7 +135,8 @@ static_assert(placedInOrder());
 // What the supervisor reports when it is done.
 struct Report {
     enum Kind : int { ended, killed, notStarted } kind = killed;
-    int value = 0;  // the child's wait status, or the errno of its start
+    int value = 0;    // the child's wait status, or the errno of its start
+    pid_t child = 0;  // its number, once started
 };
 
 // From here to the end of the supervisor's part only async-signal-safe
@@ -327,6 +346,7 @@ void awaitEndOrWord(pid_t child, Reaped& reaped, Report& report) {
     if (report.kind != Report::notStarted) awaitEndOrWord(child, reaped, report);
     killEverythingBelow(self, children, child, reaped);
     if (report.kind == Report::killed && reaped.done) report.value = reaped.status;
+    report.child = child;
     reportAndExit(report);
 }
 
@@ -337,6 +357,75 @@ bool drain(int fd, std::string& into, std::size_t& linesCut) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
             appendKeepingTail(into, linesCut, buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return false;
+        } else if (errno != EINTR) {
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+    }
+}
+
+// What came over the result end, in parts each written by one process.
+struct Told {
+    static constexpr std::size_t kKept = std::size_t{1} << 20;
+    std::vector<std::pair<pid_t, std::string>> parts;
+    std::size_t bytes = 0;
+
+    void add(pid_t writer, const char* data, std::size_t size) {
+        size = std::min(size, kKept - std::min(bytes, kKept));  // the first are the ones read
+        if (size == 0) return;
+        if (parts.empty() || parts.back().first != writer) parts.emplace_back(writer, "");
+        parts.back().second.append(data, size);
+        bytes += size;
+    }
+    bool holds(const std::string& text) const {
+        return std::ranges::any_of(
+            parts, [&](const auto& p) { return p.second.find(text) != std::string::npos; });
+    }
+    // What the writer wrote, and what everyone else did.
+    std::pair<std::string, std::string> split(pid_t writer) const {
+        std::pair<std::string, std::string> out;
+        for (const auto& [by, text] : parts) (by == writer ? out.first : out.second) += text;
+        return out;
+    }
+};
+
+// The writer's process number a message carries; any descriptor it carries
+// is closed, none of this process's.
+pid_t writerOf(msghdr& message) {
+    pid_t writer = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET) continue;
+        if (c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+            writer = credentials.pid;
+        } else if (c->cmsg_type == SCM_RIGHTS) {
+            const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof fd, sizeof fd);
+                ::close(fd);
+            }
+        }
+    }
+    return writer;
+}
+
+// Reads what is there with its writers; false once the pipe is closed.
+bool drainTold(int fd, Told& into) {
+    char buffer[4096];
+    for (;;) {
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(16 * sizeof(int))];
+        iovec data{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        if (got > 0) {
+            into.add(writerOf(message), buffer, static_cast<std::size_t>(got));
         } else if (got == 0) {
             return false;
         } else if (errno != EINTR) {
@@ -591,7 +680,7 @@ struct RunDescriptors {
         makePipe(read[Read::output], given[Given::out]);
         makePipe(read[Read::errors], given[Given::err]);
         makePipe(given[Given::request], requestWrite);
-        makePipe(read[Read::told], given[Given::result]);
+        makeCredentialPipe(read[Read::told], given[Given::result]);
         makePipe(given[Given::lifeline], lifeline);
         makePipe(read[Read::report], given[Given::report]);
         given[Given::null].fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -627,6 +716,7 @@ pid_t startSupervisor(const ArgumentVector& args, const RunDescriptors& fds) {
 struct Watched {
     std::array<std::string, Read::count> text;
     std::array<std::size_t, Read::count> linesCut{};
+    Told told;                               // what came over the result end
     std::optional<ChildEnding> limitBroken;  // timed out or over memory
     // Killed from here, for not reporting in time once asked to end.
     bool killedHere = false;
@@ -643,10 +733,11 @@ std::optional<ChildEnding> brokenLimit(std::optional<Clock::time_point> deadline
 }
 
 // Reads the streams until the supervisor has reported. Once the child
-// breaks a limit the supervisor is asked to end, and killed from here when
-// it has not reported kSupervisorGrace after.
+// breaks a limit, or tells endWhenTold, the supervisor is asked to end, and
+// killed from here when it has not reported kSupervisorGrace after.
 Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
-              std::optional<Clock::time_point> deadline, const ChildLimits& limits) {
+              std::optional<Clock::time_point> deadline, const ChildLimits& limits,
+              const std::string& endWhenTold) {
     Watched out;
     for (const Fd& fd : read) fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
     std::array<bool, Read::count> open;
@@ -660,13 +751,20 @@ Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
         ::poll(polled.data(), polled.size(),
                pollMilliseconds(giveUp ? giveUp : deadline, watching));
         for (int i = 0; i < Read::count; ++i)
-            if (open[i]) open[i] = drain(read[i].fd, out.text[i], out.linesCut[i]);
+            if (open[i])
+                open[i] = i == Read::told ? drainTold(read[i].fd, out.told)
+                                          : drain(read[i].fd, out.text[i], out.linesCut[i]);
         if (!open[Read::report]) break;
         if (giveUp) {
             if (Clock::now() < *giveUp) continue;
             supervisor.kill();
             out.killedHere = true;
             break;
+        }
+        if (!endWhenTold.empty() && out.told.holds(endWhenTold)) {
+            giveUp = Clock::now() + kSupervisorGrace;
+            supervisor.end();
+            continue;
         }
         out.limitBroken = brokenLimit(deadline, watching, supervisor.pid(), limits);
         if (out.limitBroken) {
@@ -676,13 +774,24 @@ Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
     }
     // Everything below the supervisor has ended: what they wrote is there.
     for (int i = 0; i < Read::report; ++i)
-        if (open[i]) drain(read[i].fd, out.text[i], out.linesCut[i]);
+        if (open[i])
+            i == Read::told ? drainTold(read[i].fd, out.told)
+                            : drain(read[i].fd, out.text[i], out.linesCut[i]);
     return out;
+}
+
+// The child's process number, as its supervisor reported it; 0 if it did not.
+pid_t childOf(const Watched& watched) {
+    const std::string& bytes = watched.text[Read::report];
+    Report report;
+    if (bytes.size() != sizeof report) return 0;
+    std::memcpy(&report, bytes.data(), sizeof report);
+    return report.child;
 }
 
 // How the child ended, from what watching its supervisor found.
 ChildEnding endingOf(const Watched& watched, const std::string& file) {
-    if (watched.killedHere) return *watched.limitBroken;
+    if (watched.killedHere) return watched.limitBroken.value_or(ending::Lost{});
     const std::string& bytes = watched.text[Read::report];
     Report report;
     // Killed, by the module among others: the child went with it.
@@ -716,11 +825,13 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     RunDescriptors fds(start, args.file());
     Supervisor supervisor(startSupervisor(args, fds), fds.lifeline);
     for (Fd& fd : fds.given) fd.reset();
-    Watched watched = watch(supervisor, fds.read, deadline, limits);
+    Watched watched = watch(supervisor, fds.read, deadline, limits, start.endWhenTold);
     ChildResult out;
     out.output = std::move(watched.text[Read::output]);
     out.errors = std::move(watched.text[Read::errors]);
-    out.told = std::move(watched.text[Read::told]);
+    // The result is the child's own by the kernel's word, not by what any
+    // process of it says it is.
+    std::tie(out.told, out.toldByOthers) = watched.told.split(childOf(watched));
     out.outputLinesCut = watched.linesCut[Read::output];
     out.errorsLinesCut = watched.linesCut[Read::errors];
     out.ending = endingOf(watched, args.file());

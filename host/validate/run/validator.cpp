@@ -18,6 +18,7 @@
 #include "dynamic_library.h"
 #include "isolation/child_process.h"
 #include "isolation/starting_process.h"
+#include "isolation/syscall_filter.h"
 #include "module_file_check.h"
 #include "quoted.h"
 #include "reports/json_report.h"
@@ -54,6 +55,15 @@ std::string shownDetail(std::string detail) {
 void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckResult>& told,
            const Options& options) {
     const auto* exited = std::get_if<ending::Exited>(&child.ending);
+    // The check is ended at its process's first refused call.
+    std::optional<std::string> call = refusedCall(child.told);
+    if (!call) call = refusedCall(child.toldByOthers);
+    if (call) {
+        run.outcome = Outcome::failed;
+        run.detail = fmt::format("the module called {}, which a check refuses", *call);
+        run.detail = shownDetail(run.detail);
+        return;
+    }
     // A told result counts only from a child whose status agrees with it.
     const bool statusAgrees =
         told && exited &&
@@ -171,8 +181,9 @@ CheckRun runCheckInChild(const Check& check, const Options& options,
                          const std::filesystem::path& reproDir, const std::string& startedAs) {
     const auto started = Clock::now();
     const ChildRequest request{newSecret(), std::string(check.name), options, reproDir, startedAs};
-    const ChildResult child = runChild({program, {"validate"}, kChildOption, writeRequest(request)},
-                                       {options.checkTimeoutSeconds, options.checkMemoryMib << 20});
+    const ChildResult child = runChild(
+        {program, {"validate"}, kChildOption, writeRequest(request), std::string(kRefusedMarker)},
+        {options.checkTimeoutSeconds, options.checkMemoryMib << 20});
     CheckRun run;
     run.check = &check;
     judge(run, child, findResult(request.secret, child.told), options);
@@ -222,13 +233,20 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
     }
     const Check* check =
         request->check == moduleAccepted().name ? &moduleAccepted() : findCheck(request->check);
-    const CheckResult result = check ? runCheckWithReproducer(*check, request->options,
-                                                              request->reproDir, request->startedAs)
-                                     : fail("no check named " + request->check);
+    std::optional<CheckResult> result;
+    try {
+        filterSystemCalls(channel->resultEnd());
+    } catch (const std::exception& e) {
+        result = fail(e.what());
+    }
+    if (!result)
+        result = check ? runCheckWithReproducer(*check, request->options, request->reproDir,
+                                                request->startedAs)
+                       : fail("no check named " + request->check);
     // The result is this process's to give, not a copy's the module made.
     if (!starter.isThis()) return ChildEnd::inACopy;
-    channel->write(resultLine(request->secret, result));
-    return result.passed ? ChildEnd::passed : ChildEnd::failed;
+    channel->write(resultLine(request->secret, *result));
+    return result->passed ? ChildEnd::passed : ChildEnd::failed;
 }
 
 void listChecks(std::ostream& out) {

@@ -1,0 +1,9 @@
+// Windows has no system-call filter of ours: a check's process is held by
+// its job object alone.
+#include "isolation/syscall_filter.h"
+
+namespace host::validate {
+
+void filterSystemCalls(std::intptr_t) {}
+
+}  // namespace host::validate
