@@ -5,15 +5,21 @@
 // which the kernel does.
 #include "isolation/syscall_filter.h"
 
+#include <fcntl.h>
+#include <linux/filter.h>
 #include <linux/sched.h>
+#include <linux/seccomp.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -237,8 +243,7 @@ void add(const Filter& filter, std::uint32_t action, const char* name,
 // The process numbers no signal of the check's may reach: its supervisor
 // (its parent) and the validator above it, each thread of the validator
 // included (a signal to a thread's number reaches its whole process).
-std::vector<pid_t> guardedProcesses() {
-    const pid_t supervisor = getppid();
+std::vector<pid_t> guardedProcesses(pid_t supervisor) {
     std::vector<pid_t> out{supervisor};
     std::ifstream stat("/proc/" + std::to_string(supervisor) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -312,6 +317,56 @@ void refuseCalls(const Filter& filter) {
     add(filter, SCMP_ACT_ERRNO(ENOSYS), "clone3");
 }
 
+// Writes the filter's program to fd.
+void exportFilter(pid_t supervisor, int fd) {
+    const Filter filter(seccomp_init(SCMP_ACT_ALLOW), &seccomp_release);
+    if (!filter) cannotFilter("a filter", ENOMEM);
+    const std::vector<pid_t> guarded = guardedProcesses(supervisor);
+    refuseCalls(filter);
+    refuseSignalsTo(filter, guarded);
+    refuseOptions(filter, guarded);
+    if (const int rc = seccomp_export_bpf(filter.get(), fd); rc != 0)
+        cannotFilter("its program", -rc);
+}
+
+// The filter's program, built in a process of its own: building it here
+// would leave the heap of the check's process otherwise than the check
+// found it, and the heap's figures of a check are the module's. Its length
+// in instructions.
+std::size_t builtProgram(pid_t supervisor, sock_filter (&program)[BPF_MAXINSNS]) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) cannotFilter("a pipe", errno);
+    const pid_t builder = fork();
+    if (builder == 0) {
+        ::close(ends[0]);
+        try {
+            exportFilter(supervisor, ends[1]);
+        } catch (const std::exception& e) {
+            std::fputs(e.what(), stderr);
+            _exit(1);
+        }
+        _exit(0);
+    }
+    const int forkError = errno;
+    ::close(ends[1]);
+    std::size_t bytes = 0;
+    for (char* into = reinterpret_cast<char*>(program); builder > 0 && bytes < sizeof program;) {
+        const ssize_t got = ::read(ends[0], into + bytes, sizeof program - bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes += static_cast<std::size_t>(got);
+    }
+    ::close(ends[0]);
+    if (builder < 0) cannotFilter("a process to build it", forkError);
+    int status = 0;
+    while (waitpid(builder, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes == 0 ||
+        bytes % sizeof(sock_filter) != 0)
+        cannotFilter("building it", EINVAL);
+    return bytes / sizeof(sock_filter);
+}
+
 }  // namespace
 
 void filterSystemCalls(std::intptr_t record) {
@@ -323,16 +378,13 @@ void filterSystemCalls(std::intptr_t record) {
     trapped.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&trapped.sa_mask);
     if (sigaction(SIGSYS, &trapped, nullptr) != 0) cannotFilter("its signal handler", errno);
-    const Filter filter(seccomp_init(SCMP_ACT_ALLOW), &seccomp_release);
-    if (!filter) cannotFilter("a filter", ENOMEM);
+    sock_filter program[BPF_MAXINSNS];
+    const std::size_t length = builtProgram(getppid(), program);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) cannotFilter("no new privileges", errno);
+    const sock_fprog loaded{static_cast<unsigned short>(length), program};
     // Every thread alike, should the check's process run any yet.
-    if (const int rc = seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1); rc != 0)
-        cannotFilter("every thread", -rc);
-    const std::vector<pid_t> guarded = guardedProcesses();
-    refuseCalls(filter);
-    refuseSignalsTo(filter, guarded);
-    refuseOptions(filter, guarded);
-    if (const int rc = seccomp_load(filter.get()); rc != 0) cannotFilter("loading it", -rc);
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &loaded) != 0)
+        cannotFilter("loading it", errno);
 }
 
 }  // namespace host::validate
