@@ -262,24 +262,31 @@ pid_t parentOf(pid_t pid) {
     return close ? static_cast<pid_t>(std::strtol(close + 4, nullptr, 10)) : 0;
 }
 
-// Once a process: makes a user and a PID namespace and starts a copy in
-// it numbered there as the first process is (clone3's set_tid), lets the
-// copy carry on and ends the first process with the copy's status. Where
+// Waits for the process and ends this one with its exit status.
+[[noreturn]] void endAs(pid_t process) {
+    int status = 0;
+    waitpid(process, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+// Once a process: makes a user and a PID namespace, whose first process
+// starts a copy numbered there as the check's first process (clone3's
+// set_tid); the copy carries on and the others end with its status. Where
 // that is refused, onLoad goes on as if nothing happened.
 void copyInNamespaces() {
     if (std::getenv("ZQV_FORKED")) return;
     pid_t number = getpid();
     if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return;
     setenv("ZQV_FORKED", "1", 1);
+    const pid_t init = fork();
+    if (init > 0) endAs(init);
+    if (init < 0) return;
     clone_args args{};
     args.set_tid = reinterpret_cast<std::uintptr_t>(&number);
     args.set_tid_size = 1;
     args.exit_signal = SIGCHLD;
     const long copy = syscall(SYS_clone3, &args, sizeof args);
-    if (copy <= 0) return;
-    int status = 0;
-    waitpid(static_cast<pid_t>(copy), &status, 0);
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    if (copy > 0) endAs(static_cast<pid_t>(copy));
 }
 
 // Mounts a file system of its own on a folder of its own, and takes both

@@ -542,6 +542,21 @@ class InProcess(unittest.TestCase):
             "the validator's own process is ended"])
 
 
+    def test_a_copy_in_namespaces_of_its_own_ends_the_run_unpassed(self):
+        if "namespace_copy" not in CONFIG["flawed"]:
+            self.skipTest("no PID namespaces on this platform")
+        if subprocess.run(["unshare", "--user", "--pid", "--fork", "true"],
+                          capture_output=True).returncode != 0:
+            self.skipTest("this machine lets no user make a user and a PID namespace")
+        status, out, _ = validate(flawed("namespace_copy"), "--in-process", "--cycles", "5")
+        # Numbered there as the validator's process, the copy is still
+        # another process by the kernel's word; no filter runs in-process.
+        self.assertNotEqual(status, 0, out)
+        self.assertEqual(lines_of(out)[1:], [
+            "FAIL load-time: the check went on in a copy of its process that the module made; "
+            "the validator's own process is ended"])
+
+
 class SideBySide(unittest.TestCase):
     # What two runs of the same checks share by design: each line's outcome
     # and check, and its words with every figure masked (timings, heap sizes
