@@ -385,7 +385,9 @@ struct Told {
     // What the writer wrote, and what everyone else did.
     std::pair<std::string, std::string> split(pid_t writer) const {
         std::pair<std::string, std::string> out;
-        for (const auto& [by, text] : parts) (by == writer ? out.first : out.second) += text;
+        // 0: a writer the kernel could not name, never the child.
+        for (const auto& [by, text] : parts)
+            (by == writer && writer > 0 ? out.first : out.second) += text;
         return out;
     }
 };
