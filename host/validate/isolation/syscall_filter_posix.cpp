@@ -40,7 +40,6 @@ enum class Shown {
     flags,      // its first argument's namespace flags
     signalled,  // `targets` numbers, then the signal
     option,     // prctl's option and its value
-    signal,     // the signal its first argument is
 };
 
 struct Refused {
@@ -63,7 +62,6 @@ constexpr std::array kRefused = {
     Refused{"pidfd_send_signal", Shown::signalled, 1, 1},
     Refused{"pidfd_open", Shown::signalled, 1, -1},
     Refused{"prctl", Shown::option},
-    Refused{"rt_sigaction", Shown::signal},
     Refused{"setns"},
     Refused{"mount"},
     Refused{"umount2"},
@@ -99,7 +97,7 @@ constexpr std::array kRefused = {
     Refused{"acct"},
 };
 // The calls refused whole, from this one on in kRefused.
-constexpr std::size_t kFirstWhole = 11;
+constexpr std::size_t kFirstWhole = 10;
 
 struct Named {
     unsigned long bit;
@@ -185,7 +183,6 @@ char* describe(char* p, char* end, const Refused& call, const long* args) {
     p = put(p, end, "(");
     if (call.shown == Shown::flags) p = putFlags(p, end, static_cast<unsigned long>(args[0]));
     if (call.shown == Shown::option) p = putOption(p, end, args);
-    if (call.shown == Shown::signal) p = putSignal(p, end, static_cast<int>(args[0]));
     if (call.shown == Shown::signalled) {
         for (int i = 0; i < call.targets; ++i)
             p = putSigned(i > 0 ? put(p, end, ", ") : p, end, static_cast<int>(args[i]));
@@ -292,8 +289,6 @@ void refuseOptions(const Filter& filter, const std::vector<pid_t>& guarded) {
     add(filter, trap, "prctl",
         {SCMP_A0_32(SCMP_CMP_EQ, PR_SET_PDEATHSIG), SCMP_A1_64(SCMP_CMP_NE, SIGKILL)});
     add(filter, trap, "prctl", {SCMP_A0_32(SCMP_CMP_EQ, PR_SET_CHILD_SUBREAPER)});
-    add(filter, trap, "rt_sigaction",
-        {SCMP_A0_32(SCMP_CMP_EQ, SIGSYS), SCMP_A1_64(SCMP_CMP_NE, 0)});
     if (!kSanitizerTraces) {
         add(filter, trap, "prctl", {SCMP_A0_32(SCMP_CMP_EQ, PR_SET_PTRACER)});
         add(filter, trap, "ptrace");
