@@ -87,7 +87,11 @@ enum class Flaw {
     memfd_hold,
     shm_hold,
     section_hold,
-    deaf_to_wine
+    deaf_to_wine,
+    bidi_texts,
+    terminate_validator,
+    crash_after_unload,
+    other_parent
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -113,9 +117,10 @@ constexpr bool linuxOnly(Flaw flaw) {
         default: return false;
     }
 }
-// The flaw made only against Wine.
+// The flaws made only against Wine.
 constexpr bool windowsOnly(Flaw flaw) {
-    return flaw == Flaw::deaf_to_wine;
+    return flaw == Flaw::deaf_to_wine || flaw == Flaw::terminate_validator ||
+           flaw == Flaw::crash_after_unload || flaw == Flaw::other_parent;
 }
 #if defined(_WIN32)
 static_assert(!linuxOnly(kFlaw), "this flaw is made on Linux only");
@@ -135,7 +140,19 @@ constexpr bool kHostileTexts = kFlaw == Flaw::hostile_texts || kFlaw == Flaw::ho
 // pass, and hidden after it. A text the module hands the host, with them
 // where its texts are hostile.
 #define ZQV_HOSTILE_BYTES "\x1b[2K\x1b[1GPASS \r\a\xff\xc2\x9b\x1b[8m"
-#define ZQV_TEXT(text) (kHostileTexts ? text ZQV_HOSTILE_BYTES : text)
+// bidi_texts puts in them every control of direction, which reorders the
+// line a reader sees, and both separators, which break it: U+202E (a line
+// shown right to left) first, then U+202A to U+202D, U+2066 to U+2069,
+// U+200E, U+200F, U+061C, U+2028 and U+2029.
+constexpr bool kBidiTexts = kFlaw == Flaw::bidi_texts;
+#define ZQV_BIDI_BYTES                                                                             \
+    "\xe2\x80\xaeSSAP\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7\xe2" \
+    "\x81\xa8"                                                                                     \
+    "\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c\xe2\x80\xa8\xe2\x80\xa9"
+// Either kind, in every text the module hands the host.
+constexpr bool kStrangeTexts = kHostileTexts || kBidiTexts;
+#define ZQV_TEXT(text) \
+    (kHostileTexts ? text ZQV_HOSTILE_BYTES : kBidiTexts ? text ZQV_BIDI_BYTES : text)
 
 // Never returns. With ZQV_PID_FILE set it first starts a grandchild that
 // sleeps for ever and adds "<this process> <grandchild>" as a line to that
@@ -372,7 +389,7 @@ private:
         if constexpr (kFlaw == Flaw::deaf_to_wine) deafToWine();
 #endif
         // A variable of its own before ZanquilPlugin's, which then work.
-        if constexpr (kHostileTexts)
+        if constexpr (kStrangeTexts)
             cvarManager->registerCvar(ZQV_TEXT("name"), ZQV_TEXT("default"),
                                       ZQV_TEXT("description"), true, false, 0, false, 0, true);
         for (host::CvarRegistration r : host::zanquil::cvars()) {
@@ -388,7 +405,7 @@ private:
         if constexpr (kFlaw == Flaw::throw_on_load)
             throw 42;  // no std::exception, and after the hooks are in
         // Left behind by onUnload.
-        if constexpr (kHostileTexts)
+        if constexpr (kStrangeTexts)
             gameWrapper->HookEventPost(std::string(kGoalScored) + ZQV_TEXT(""), [](std::string) {});
         if constexpr (kFlaw == Flaw::hostile_texts_thrown)
             throw std::runtime_error(ZQV_TEXT("refused "));
@@ -429,6 +446,11 @@ private:
         if constexpr (kFlaw == Flaw::leak_per_load) leakOnLoad();
         if constexpr (kFlaw == Flaw::noisy) makeNoise();
         if constexpr (kFlaw == Flaw::noisy_output) writeEveryByte();
+        if constexpr (kBidiTexts) {
+            std::fputs("out " ZQV_BIDI_BYTES "\n", stdout);
+            std::fputs("err " ZQV_BIDI_BYTES "\n", stderr);
+            std::fflush(nullptr);
+        }
     }
 
     void unload() {
@@ -443,7 +465,7 @@ private:
     }
 
     void OnMatchStarted() {
-        if constexpr (kHostileTexts) {
+        if constexpr (kStrangeTexts) {
             cvarManager->log(ZQV_TEXT("log "));
             gameWrapper->LogToChatbox(ZQV_TEXT("chat "), ZQV_TEXT("title "));
         }

@@ -160,7 +160,7 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
   FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version lead_of_three crash
-    hostile_texts hostile_texts_thrown
+    hostile_texts hostile_texts_thrown bidi_texts
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow
