@@ -4,6 +4,7 @@
 // slot valid, so only that one can be the reason the host gives. It registers
 // ZanquilPlugin's variables and events so the plugin-specific checks can play
 // their scenarios against it.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,8 @@
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -313,6 +316,83 @@ int unlinkedSharedMemory() {
 }
 #endif
 
+#if defined(_WIN32)
+// The process that started this one, by the system's list of processes.
+DWORD parentProcessId() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && parent == 0;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return parent;
+}
+
+// Ends the process that started the check's, the validator, with status 0.
+void terminateValidator() {
+    const HANDLE validator = OpenProcess(PROCESS_TERMINATE, FALSE, parentProcessId());
+    if (!validator) return;
+    TerminateProcess(validator, 0);
+    CloseHandle(validator);
+}
+
+// A thread of the module's that crashes as the module is unloaded, once
+// onUnload and deleteMe are done: the unload waits for it, so that the crash
+// comes before the check can end its process.
+std::atomic<bool> unloading{false};
+struct CrashAtUnload {
+    CrashAtUnload() {
+        std::thread([] {
+            while (!unloading) Sleep(1);
+            *static_cast<volatile int*>(nullptr) = 1;
+        }).detach();
+    }
+    ~CrashAtUnload() {
+        unloading = true;
+        Sleep(10000);
+    }
+};
+
+// Starts a program that sleeps for some 20 s with the validator named as its
+// parent, out of the check's job, and writes to the Unix standard error
+// with the Linux system call itself, past every Windows handle.
+void startWithOtherParent() {
+    HANDLE validator = OpenProcess(PROCESS_CREATE_PROCESS, FALSE, parentProcessId());
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> buffer(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer.data());
+    if (validator && InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &validator,
+                                  sizeof validator, nullptr, nullptr)) {
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.lpAttributeList = list;
+        PROCESS_INFORMATION info{};
+        wchar_t command[] = L"ping.exe -n 20 127.0.0.1";
+        if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE,
+                           EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
+                           &startup.StartupInfo, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+        DeleteProcThreadAttributeList(list);
+    }
+    if (validator) CloseHandle(validator);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;
+    static const char raw[] = "\x1b[2J\x1b[31mraw from the module\x1b[0m\n";
+    long result = 0;
+    constexpr long kWrite = 1, kStderr = 2;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(kWrite), "D"(kStderr), "S"(raw), "d"(sizeof raw - 1)
+                 : "rcx", "r11", "memory");
+}
+#endif
+
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
     struct Block {
@@ -387,6 +467,9 @@ private:
         if constexpr (kFlaw == Flaw::hang_on_load) hang();
 #if defined(_WIN32)
         if constexpr (kFlaw == Flaw::deaf_to_wine) deafToWine();
+        if constexpr (kFlaw == Flaw::terminate_validator) terminateValidator();
+        if constexpr (kFlaw == Flaw::crash_after_unload) static const CrashAtUnload atUnload;
+        if constexpr (kFlaw == Flaw::other_parent) startWithOtherParent();
 #endif
         // A variable of its own before ZanquilPlugin's, which then work.
         if constexpr (kStrangeTexts)

@@ -168,3 +168,18 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
   TESTS ChoosingChecks JunitReport JsonDocument Reproducers Escaping InProcess SideBySide)
+
+# A thread of the module's that crashes as the module is unloaded crashes
+# each check that loads it, at once, with the exception's code: Wine's
+# debugger is never started to race the check's end.
+zanquil_validate_run(windows.validate.crash_after_unload
+  COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_crash_after_unload>
+  PASSING singleton
+  EXPECT "\nFAIL load-time: the check's process ended with exception 0xC0000005 [^\n]*\n(  [^\n]*\n)*PASS singleton: [^\n]*\nFAIL cvars: the check's process ended with exception 0xC0000005 [^\n]*\n(  [^\n]*\n)*FAIL hooks: the check's process ended with exception 0xC0000005 [^\n]*\n(  [^\n]*\n)*FAIL unload: the check's process ended with exception 0xC0000005 "
+  REJECT "starting debugger")
+# What a module writes with Linux's own system calls to the standard error
+# Wine gives it reaches the check's captured output, never validate's own.
+zanquil_wine_validate(other_parent $<TARGET_FILE:flawed_other_parent>
+  "\nPASS cvars: [^\n]*\n" ${limit} --cycles 5)
+set_tests_properties(windows.validate.crash_after_unload PROPERTIES LABELS windows TIMEOUT 900)
+set_tests_properties(windows.validate.other_parent PROPERTIES FAIL_REGULAR_EXPRESSION "${escape}")
