@@ -183,3 +183,10 @@ zanquil_wine_validate(other_parent $<TARGET_FILE:flawed_other_parent>
   "\nPASS cvars: [^\n]*\n" ${limit} --cycles 5)
 set_tests_properties(windows.validate.crash_after_unload PROPERTIES LABELS windows TIMEOUT 900)
 set_tests_properties(windows.validate.other_parent PROPERTIES FAIL_REGULAR_EXPRESSION "${escape}")
+# A check's process that ends the validator with status 0 leaves a run that
+# is no pass: the parent validate runs under says so, with status 1.
+add_test(NAME windows.validate.terminate_validator
+         COMMAND sh -c "\"$@\" 2>&1; echo \"validate ended with status $?\"" sh
+                 ${wine_host} ${limit} --module $<TARGET_FILE:flawed_terminate_validator>)
+set_tests_properties(windows.validate.terminate_validator PROPERTIES LABELS windows TIMEOUT 900
+  PASS_REGULAR_EXPRESSION "zanquil-host: the validator ended with exit status 0 before it gave its verdict; a check's process may have ended it, and the run is no pass\r?\n(.*\n)?validate ended with status 1\n")
