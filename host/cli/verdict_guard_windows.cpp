@@ -1,6 +1,8 @@
 #include "verdict_guard.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +61,25 @@ bool startValidator(HANDLE writeEnd, PROCESS_INFORMATION& info) {
                           nullptr, &startup, &info);
 }
 
+// Ends every process the validator is the parent of, now that it has ended:
+// a check's process it was starting when a check ended it (which Wine can
+// leave stuck before it runs, out of any job), and one a module started
+// with the validator named as its parent, out of the check's job. The
+// validator's number is exact while its handle is held.
+void endChildrenOf(DWORD validator) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != validator) continue;
+        const validate::Handle child(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+        if (child.h) TerminateProcess(child.h, 1);
+    }
+    CloseHandle(snapshot);
+}
+
 }  // namespace
 
 std::optional<int> guardValidator() {
@@ -80,6 +101,7 @@ std::optional<int> guardValidator() {
     thread.h = info.hThread;
     writeEnd.reset();
     WaitForSingleObject(process.h, INFINITE);
+    endChildrenOf(info.dwProcessId);
     DWORD code = 0;
     GetExitCodeProcess(process.h, &code);
     const std::optional<unsigned long> told = toldStatus(readEnd.h);

@@ -357,8 +357,12 @@ struct CrashAtUnload {
 
 // Starts a program that sleeps for some 20 s with the validator named as its
 // parent, out of the check's job, and writes to the Unix standard error
-// with the Linux system call itself, past every Windows handle.
+// with the Linux system call itself, past every Windows handle; once a
+// process.
 void startWithOtherParent() {
+    // Once a process: rules loads the plugin for each sequence.
+    if (std::getenv("ZQV_OTHER_PARENT")) return;
+    _putenv("ZQV_OTHER_PARENT=1");
     HANDLE validator = OpenProcess(PROCESS_CREATE_PROCESS, FALSE, parentProcessId());
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -371,7 +375,7 @@ void startWithOtherParent() {
         startup.StartupInfo.cb = sizeof startup;
         startup.lpAttributeList = list;
         PROCESS_INFORMATION info{};
-        wchar_t command[] = L"ping.exe -n 20 127.0.0.1";
+        wchar_t command[] = L"ping.exe -n 20 -w 4321 127.0.0.1";
         if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE,
                            EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
                            &startup.StartupInfo, &info)) {
