@@ -105,7 +105,9 @@ std::optional<int> guardValidator() {
     DWORD code = 0;
     GetExitCodeProcess(process.h, &code);
     const std::optional<unsigned long> told = toldStatus(readEnd.h);
-    if (told && *told == code) return static_cast<int>(code);
+    // Any status but 0 reads as no pass already: a crash of the validator's
+    // own, with --in-process, keeps its code.
+    if ((told && *told == code) || (!told && code != 0)) return static_cast<int>(code);
     std::fprintf(stderr,
                  "zanquil-host: the validator ended with exit status %lu before it gave its "
                  "verdict; a check's process may have ended it, and the run is no pass\n",

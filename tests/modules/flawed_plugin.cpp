@@ -340,14 +340,19 @@ void terminateValidator() {
 
 // A thread of the module's that crashes as the module is unloaded, once
 // onUnload and deleteMe are done: the unload waits for it, so that the crash
-// comes before the check can end its process.
+// comes before the check can end its process. The thread is running before
+// onLoad goes on: one still starting would wait for the lock the unload
+// holds.
 std::atomic<bool> unloading{false};
 struct CrashAtUnload {
     CrashAtUnload() {
-        std::thread([] {
+        std::atomic<bool> started{false};
+        std::thread([&started] {
+            started = true;
             while (!unloading) Sleep(1);
             *static_cast<volatile int*>(nullptr) = 1;
         }).detach();
+        while (!started) Sleep(1);
     }
     ~CrashAtUnload() {
         unloading = true;
