@@ -12,6 +12,7 @@
 #include "play.h"
 #include "run/validator.h"
 #include "stdout_buffer.h"
+#include "verdict_guard.h"
 #include "world.h"
 
 namespace {
@@ -63,5 +64,9 @@ int main(int argc, char** argv) {
 #endif
     if (line.command == Subcommand::ValidateChild)
         return exitStatus(host::validate::runCheckForParent(line.childChannel, std::cerr));
-    return run(line);
+    if (line.command != Subcommand::Validate) return run(line);
+    if (const std::optional<int> guarded = guardValidator()) return *guarded;
+    const int status = run(line);
+    tellVerdict(status);
+    return status;
 }

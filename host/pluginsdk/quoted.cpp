@@ -30,6 +30,19 @@ std::size_t utf8Length(std::string_view s) {
     return length;
 }
 
+std::size_t hiddenControlLength(std::string_view s) {
+    const std::size_t length = utf8Length(s);
+    if (length < 2) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (length == 2)
+        return (byte(0) == 0xC2 && byte(1) < 0xA0) || s.starts_with("\xD8\x9C") ? 2 : 0;
+    if (length != 3 || byte(0) != 0xE2) return 0;
+    const unsigned char last = byte(2);
+    if (byte(1) == 0x80)
+        return last == 0x8E || last == 0x8F || (last >= 0xA8 && last <= 0xAE) ? 3 : 0;
+    return byte(1) == 0x81 && last >= 0xA6 && last <= 0xA9 ? 3 : 0;
+}
+
 namespace {
 
 // The shown bytes of the word (at most `most` of them), and whether it was cut.
@@ -42,15 +55,12 @@ std::pair<std::string, bool> escape(std::string_view word, std::size_t most = kQ
         std::size_t take = 1;
         if (c >= 0x80) {
             take = utf8Length(word);
-            // U+0080 to U+009F are control characters too: a terminal may
-            // act on them as it does on ESC [.
-            const bool control =
-                take == 2 && c == 0xC2 && static_cast<unsigned char>(word[1]) < 0xA0;
             if (take == 0) {
                 out += fmt::format("\\x{:02x}", c);
                 take = 1;
-            } else if (control) {
-                out += fmt::format("\\x{:02x}\\x{:02x}", c, static_cast<unsigned char>(word[1]));
+            } else if (hiddenControlLength(word) != 0) {
+                for (const char b : word.substr(0, take))
+                    out += fmt::format("\\x{:02x}", static_cast<unsigned char>(b));
             } else {
                 out.append(word.substr(0, take));
             }

@@ -4,6 +4,7 @@
 // slot valid, so only that one can be the reason the host gives. It registers
 // ZanquilPlugin's variables and events so the plugin-specific checks can play
 // their scenarios against it.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,8 @@
 #endif
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -96,7 +99,11 @@ enum class Flaw {
     namespace_copy,
     mount_tmpfs,
     stop_validator,
-    detach_and_kill
+    detach_and_kill,
+    bidi_texts,
+    terminate_validator,
+    crash_after_unload,
+    other_parent
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -126,9 +133,10 @@ constexpr bool linuxOnly(Flaw flaw) {
         default: return false;
     }
 }
-// The flaw made only against Wine.
+// The flaws made only against Wine.
 constexpr bool windowsOnly(Flaw flaw) {
-    return flaw == Flaw::deaf_to_wine;
+    return flaw == Flaw::deaf_to_wine || flaw == Flaw::terminate_validator ||
+           flaw == Flaw::crash_after_unload || flaw == Flaw::other_parent;
 }
 #if defined(_WIN32)
 static_assert(!linuxOnly(kFlaw), "this flaw is made on Linux only");
@@ -148,7 +156,19 @@ constexpr bool kHostileTexts = kFlaw == Flaw::hostile_texts || kFlaw == Flaw::ho
 // pass, and hidden after it. A text the module hands the host, with them
 // where its texts are hostile.
 #define ZQV_HOSTILE_BYTES "\x1b[2K\x1b[1GPASS \r\a\xff\xc2\x9b\x1b[8m"
-#define ZQV_TEXT(text) (kHostileTexts ? text ZQV_HOSTILE_BYTES : text)
+// bidi_texts puts in them every control of direction, which reorders the
+// line a reader sees, and both separators, which break it: U+202E (a line
+// shown right to left) first, then U+202A to U+202D, U+2066 to U+2069,
+// U+200E, U+200F, U+061C, U+2028 and U+2029.
+constexpr bool kBidiTexts = kFlaw == Flaw::bidi_texts;
+#define ZQV_BIDI_BYTES                                                                             \
+    "\xe2\x80\xaeSSAP\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7\xe2" \
+    "\x81\xa8"                                                                                     \
+    "\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c\xe2\x80\xa8\xe2\x80\xa9"
+// Either kind, in every text the module hands the host.
+constexpr bool kStrangeTexts = kHostileTexts || kBidiTexts;
+#define ZQV_TEXT(text) \
+    (kHostileTexts ? text ZQV_HOSTILE_BYTES : kBidiTexts ? text ZQV_BIDI_BYTES : text)
 
 // Never returns. With ZQV_PID_FILE set it first starts a grandchild that
 // sleeps for ever and adds "<this process> <grandchild>" as a line to that
@@ -366,6 +386,92 @@ int unlinkedSharedMemory() {
 }
 #endif
 
+#if defined(_WIN32)
+// The process that started this one, by the system's list of processes.
+DWORD parentProcessId() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && parent == 0;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return parent;
+}
+
+// Ends the process that started the check's, the validator, with status 0.
+void terminateValidator() {
+    const HANDLE validator = OpenProcess(PROCESS_TERMINATE, FALSE, parentProcessId());
+    if (!validator) return;
+    TerminateProcess(validator, 0);
+    CloseHandle(validator);
+}
+
+// A thread of the module's that crashes as the module is unloaded, once
+// onUnload and deleteMe are done: the unload waits for it, so that the crash
+// comes before the check can end its process. The thread is running before
+// onLoad goes on: one still starting would wait for the lock the unload
+// holds.
+std::atomic<bool> unloading{false};
+struct CrashAtUnload {
+    CrashAtUnload() {
+        std::atomic<bool> started{false};
+        std::thread([&started] {
+            started = true;
+            while (!unloading) Sleep(1);
+            *static_cast<volatile int*>(nullptr) = 1;
+        }).detach();
+        while (!started) Sleep(1);
+    }
+    ~CrashAtUnload() {
+        unloading = true;
+        Sleep(10000);
+    }
+};
+
+// Starts a program that sleeps for some 20 s with the validator named as its
+// parent, out of the check's job, and writes to the Unix standard error
+// with the Linux system call itself, past every Windows handle; once a
+// process.
+void startWithOtherParent() {
+    // Once a process: rules loads the plugin for each sequence.
+    if (std::getenv("ZQV_OTHER_PARENT")) return;
+    _putenv("ZQV_OTHER_PARENT=1");
+    HANDLE validator = OpenProcess(PROCESS_CREATE_PROCESS, FALSE, parentProcessId());
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> buffer(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer.data());
+    if (validator && InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &validator,
+                                  sizeof validator, nullptr, nullptr)) {
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.lpAttributeList = list;
+        PROCESS_INFORMATION info{};
+        wchar_t command[] = L"ping.exe -n 20 -w 4321 127.0.0.1";
+        if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE,
+                           EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
+                           &startup.StartupInfo, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+        DeleteProcThreadAttributeList(list);
+    }
+    if (validator) CloseHandle(validator);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;
+    static const char raw[] = "\x1b[2J\x1b[31mraw from the module\x1b[0m\n";
+    long result = 0;
+    constexpr long kWrite = 1, kStderr = 2;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(kWrite), "D"(kStderr), "S"(raw), "d"(sizeof raw - 1)
+                 : "rcx", "r11", "memory");
+}
+#endif
+
 // Takes memory, and touches it, until something stops it.
 [[noreturn]] void allocateForever() {
     struct Block {
@@ -440,9 +546,12 @@ private:
         if constexpr (kFlaw == Flaw::hang_on_load) hang();
 #if defined(_WIN32)
         if constexpr (kFlaw == Flaw::deaf_to_wine) deafToWine();
+        if constexpr (kFlaw == Flaw::terminate_validator) terminateValidator();
+        if constexpr (kFlaw == Flaw::crash_after_unload) static const CrashAtUnload atUnload;
+        if constexpr (kFlaw == Flaw::other_parent) startWithOtherParent();
 #endif
         // A variable of its own before ZanquilPlugin's, which then work.
-        if constexpr (kHostileTexts)
+        if constexpr (kStrangeTexts)
             cvarManager->registerCvar(ZQV_TEXT("name"), ZQV_TEXT("default"),
                                       ZQV_TEXT("description"), true, false, 0, false, 0, true);
         for (host::CvarRegistration r : host::zanquil::cvars()) {
@@ -458,7 +567,7 @@ private:
         if constexpr (kFlaw == Flaw::throw_on_load)
             throw 42;  // no std::exception, and after the hooks are in
         // Left behind by onUnload.
-        if constexpr (kHostileTexts)
+        if constexpr (kStrangeTexts)
             gameWrapper->HookEventPost(std::string(kGoalScored) + ZQV_TEXT(""), [](std::string) {});
         if constexpr (kFlaw == Flaw::hostile_texts_thrown)
             throw std::runtime_error(ZQV_TEXT("refused "));
@@ -512,6 +621,11 @@ private:
         if constexpr (kFlaw == Flaw::leak_per_load) leakOnLoad();
         if constexpr (kFlaw == Flaw::noisy) makeNoise();
         if constexpr (kFlaw == Flaw::noisy_output) writeEveryByte();
+        if constexpr (kBidiTexts) {
+            std::fputs("out " ZQV_BIDI_BYTES "\n", stdout);
+            std::fputs("err " ZQV_BIDI_BYTES "\n", stderr);
+            std::fflush(nullptr);
+        }
     }
 
     void unload() {
@@ -526,7 +640,7 @@ private:
     }
 
     void OnMatchStarted() {
-        if constexpr (kHostileTexts) {
+        if constexpr (kStrangeTexts) {
             cvarManager->log(ZQV_TEXT("log "));
             gameWrapper->LogToChatbox(ZQV_TEXT("chat "), ZQV_TEXT("title "));
         }

@@ -38,17 +38,24 @@ def host_bytes(*args, stdin=None):
     return run.returncode, run.stdout
 
 
+# The controls of direction and the line and paragraph separators, which
+# reorder or break the line a reader sees.
+REORDERING = set("\u061c\u200e\u200f\u2028\u2029\u202a\u202b\u202c\u202d\u202e"
+                 "\u2066\u2067\u2068\u2069")
+
+
 def raw_controls(data):
     """What of the bytes a terminal could act on or a reader cannot read:
-    control characters but the line end (C0, DEL, C1) and bytes that are
-    no UTF-8. A Windows line end counts as one."""
+    control characters but the line end (C0, DEL, C1), those that reorder or
+    break a line, and bytes that are no UTF-8. A Windows line end counts as
+    one."""
     data = data.replace(b"\r\n", b"\n")
     try:
         text = data.decode("utf-8")
     except UnicodeDecodeError as e:
         return [f"no UTF-8 at byte {e.start}: {data[max(0, e.start - 40):e.start + 8]!r}"]
     return sorted({hex(ord(c)) for c in text
-                   if (ord(c) < 0x20 and c != "\n") or 0x7f <= ord(c) < 0xa0})
+                   if (ord(c) < 0x20 and c != "\n") or 0x7f <= ord(c) < 0xa0 or c in REORDERING})
 
 
 def validate(module, *args):
@@ -464,15 +471,19 @@ class Escaping(unittest.TestCase):
     output shows those texts escaped, the reports with their own rules on
     top."""
     SHOWN = r"\x1b[2K\x1b[1GPASS \x0d\x07\xff\xc2\x9b\x1b[8m"
-    # flaw, the checks whose lines show the module's texts
-    CASES = [("hostile_texts", ["record", "cvars", "unload"]),
-             ("hostile_texts_thrown", ["load-time", "cvars", "hooks", "unload", "wrappers"])]
+    BIDI = (r"\xe2\x80\xaeSSAP\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6"
+            r"\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c\xe2\x80\xa8"
+            r"\xe2\x80\xa9")
+    # flaw, the checks whose lines show the module's texts, the texts as shown
+    CASES = [("hostile_texts", ["record", "cvars", "unload"], SHOWN),
+             ("hostile_texts_thrown", ["load-time", "cvars", "hooks", "unload", "wrappers"], SHOWN),
+             ("bidi_texts", ["record", "cvars", "unload"], BIDI)]
 
     def assert_clean(self, what, data):
         self.assertEqual(raw_controls(data), [], f"{what}:\n{data!r}")
 
     def test_no_output_holds_a_raw_control_byte(self):
-        for flaw, showing in self.CASES:
+        for flaw, showing, shown in [c for c in self.CASES if c[0] in CONFIG["flawed"]]:
             with self.subTest(flaw=flaw):
                 module = flawed(flaw)
                 folder = scratch("escaping-" + flaw)
@@ -486,21 +497,35 @@ class Escaping(unittest.TestCase):
                 for name in showing:
                     [line] = [l for l in lines if l.startswith(f"FAIL {name}: ") or
                               l.startswith(f"PASS {name}: ")]
-                    self.assertIn(self.SHOWN, line)
+                    self.assertIn(shown, line)
                 for name in os.listdir(folder):
                     with open(os.path.join(folder, name), "rb") as f:
                         self.assert_clean(name, f.read())
                 status, document = host_bytes(*args, "--json")
                 self.assert_clean("json", document)
+                if flaw == "bidi_texts":
+                    # What it wrote: escaped under its line, and in the
+                    # reports as written, by their own references.
+                    # (a Windows module's line ends in a carriage return)
+                    for said in (f"  stdout: out {shown}", f"  stderr: err {shown}"):
+                        self.assertTrue(any(l.startswith(said) for l in lines), said)
+                    written = "out \u202eSSAP\u202a"
+                    self.assertTrue(any(written in c["output"]
+                                        for c in json.loads(document)["checks"]), document)
+                    self.assertTrue(any(written in (c.system_out or "") for c in
+                                        list(junitparser.JUnitXml.fromfile(report))[0]))
                 for check in json.loads(document)["checks"]:
                     self.assertEqual(raw_controls(check["detail"].encode()), [], check)
                 for name, detail in [(c.name, r.message) for c in
                                      list(junitparser.JUnitXml.fromfile(report))[0]
                                      for r in c.result]:
                     self.assertEqual(raw_controls(detail.encode()), [], name)
+                # What the module writes reaches the terminal as it is in one
+                # process; the lines of the validator's own do not.
                 status, here = host_bytes(*args, "--in-process")
                 self.assertEqual(status, 1)
-                self.assert_clean("in-process lines", here)
+                self.assert_clean("in-process lines", b"\n".join(
+                    l for l in here.split(b"\n") if not l.startswith((b"out ", b"err "))))
 
     def test_play_and_the_console_show_the_modules_lines_escaped(self):
         scenario = os.path.join(scratch("escaping-play"), "start.match")

@@ -3,6 +3,7 @@
 // output made safe to show; and each option of their list reaching the
 // request and the reports.
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -130,6 +131,47 @@ TEST(OptionList, ReachesBothReportsOptionByOption) {
             }
         }
     }
+}
+
+// What a check's process wrote holding a character the escaping rule hides:
+// each report writes it as its own reference, and reads it back as it was.
+TEST(Reports, WriteEveryHiddenCharacterAsAReference) {
+    const Check check{"cvars", "registers", nullptr, true};
+    const Options options;
+    const RunMode mode;
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "hidden.xml";
+    for (const auto& [character, code] :
+         std::vector<std::pair<std::string, unsigned>>{{"\xc2\x85", 0x85},
+                                                       {"\xd8\x9c", 0x61C},
+                                                       {"\xe2\x80\x8e", 0x200E},
+                                                       {"\xe2\x80\x8f", 0x200F},
+                                                       {"\xe2\x80\xa8", 0x2028},
+                                                       {"\xe2\x80\xa9", 0x2029},
+                                                       {"\xe2\x80\xaa", 0x202A},
+                                                       {"\xe2\x80\xae", 0x202E},
+                                                       {"\xe2\x81\xa6", 0x2066},
+                                                       {"\xe2\x81\xa9", 0x2069}}) {
+        const std::string output = "left" + character + "right";
+        const RunReport report{
+            options, mode, 1, {{&check, Outcome::failed, "d", 0, output, {}, 0, 0}}, 0, {}};
+        std::ostringstream json;
+        writeJson(json, report);
+        EXPECT_EQ(json.str().find(character), std::string::npos) << code;
+        EXPECT_NE(json.str().find(fmt::format("left\\u{:04x}right", code)), std::string::npos)
+            << json.str();
+        EXPECT_EQ(nlohmann::json::parse(json.str())["checks"][0]["output"], output) << code;
+        writeJunit(file, report);
+        std::ostringstream xml;
+        xml << std::ifstream(file, std::ios::binary).rdbuf();
+        EXPECT_EQ(xml.str().find(character), std::string::npos) << code;
+        EXPECT_NE(xml.str().find(fmt::format("left&#x{:X};right", code)), std::string::npos)
+            << xml.str();
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(file.string().c_str()));
+        EXPECT_EQ(std::string(document.select_node("//system-out").node().text().get()), output)
+            << code;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(ChildRequest, ThatIsMalformedIsRefused) {

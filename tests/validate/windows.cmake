@@ -160,7 +160,7 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
   FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version lead_of_three crash
-    hostile_texts hostile_texts_thrown
+    hostile_texts hostile_texts_thrown bidi_texts
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow
@@ -168,3 +168,32 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
   TESTS ChoosingChecks JunitReport JsonDocument Reproducers Escaping InProcess SideBySide)
+
+# A thread of the module's that crashes as the module is unloaded crashes
+# each check that loads it, at once, with the exception's code: Wine's
+# debugger is never started to race the check's end.
+zanquil_validate_run(windows.validate.crash_after_unload
+  COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_crash_after_unload>
+  PASSING singleton
+  EXPECT "\nFAIL load-time: the check's process ended with exception 0xC0000005 [^\n]*\n(  [^\n]*\n)*PASS singleton: [^\n]*\nFAIL cvars: the check's process ended with exception 0xC0000005 [^\n]*\n(  [^\n]*\n)*FAIL hooks: the check's process ended with exception 0xC0000005 [^\n]*\n(  [^\n]*\n)*FAIL unload: the check's process ended with exception 0xC0000005 "
+  REJECT "starting debugger")
+# A program a module starts with the validator named as its parent, out of
+# the check's job, is ended once the validator is (its distinct command line
+# found for some seconds, as Wine may take a moment to end it, by a pattern
+# that does not match the test's own command line); what the
+# module writes with Linux's own system calls to the standard error Wine
+# gives it reaches the check's captured output, never validate's own.
+add_test(NAME windows.validate.other_parent
+         COMMAND sh -c "\"$@\" 2>&1; status=$?; for i in 1 2 3 4 5 6 7 8 9 10; do pgrep -f '[p]ing.exe -n 20 -w 4321' >/dev/null || break; sleep 1; done; pgrep -f '[p]ing.exe -n 20 -w 4321' >/dev/null && echo 'a program the module started is left running'; echo \"validate ended with status $status\"" sh
+                 ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_other_parent>)
+set_tests_properties(windows.validate.crash_after_unload PROPERTIES LABELS windows TIMEOUT 900)
+set_tests_properties(windows.validate.other_parent PROPERTIES LABELS windows TIMEOUT 900
+  PASS_REGULAR_EXPRESSION "\nPASS cvars: [^\n]*\n(.*\n)*validate ended with status 1\n"
+  FAIL_REGULAR_EXPRESSION "${escape};left running")
+# A check's process that ends the validator with status 0 leaves a run that
+# is no pass: the parent validate runs under says so, with status 1.
+add_test(NAME windows.validate.terminate_validator
+         COMMAND sh -c "\"$@\" 2>&1; echo \"validate ended with status $?\"" sh
+                 ${wine_host} ${limit} --module $<TARGET_FILE:flawed_terminate_validator>)
+set_tests_properties(windows.validate.terminate_validator PROPERTIES LABELS windows TIMEOUT 900
+  PASS_REGULAR_EXPRESSION "zanquil-host: the validator ended with exit status 0 before it gave its verdict; a check's process may have ended it, and the run is no pass\r?\n(.*\n)?validate ended with status 1\n")

@@ -21,6 +21,22 @@ HANDLE asHandle(std::intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
 }
 
+// Wine gives a process it starts the Unix descriptors of its standard input
+// and output from the handles it is given, but its standard error (2) from
+// the process that started it: a module's raw Linux writes to 2, and Wine's
+// own messages, would reach the validator's standard error as they are.
+// Under Wine, 2 becomes the captured standard output, escaped as it is.
+void unixErrorsToOutput() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;
+    constexpr long kDup2 = 33, kStdout = 1, kStderr = 2;
+    long result = 0;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(kDup2), "D"(kStdout), "S"(kStderr)
+                 : "rcx", "r11", "memory");
+}
+
 }  // namespace
 
 std::string newSecret() {
@@ -44,6 +60,7 @@ ChildChannel::ChildChannel(const std::string& name) {
         throw std::runtime_error("'" + name + "' names no channel of a validator");
     request_ = static_cast<std::intptr_t>(request);
     result_ = static_cast<std::intptr_t>(result);
+    unixErrorsToOutput();
     // Whatever the module starts has no business with either end.
     SetHandleInformation(asHandle(request_), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(asHandle(result_), HANDLE_FLAG_INHERIT, 0);

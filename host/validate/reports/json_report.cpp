@@ -1,5 +1,7 @@
 #include "reports/json_report.h"
 
+#include "reports/hidden_controls.h"
+
 #include <ostream>
 #include <type_traits>
 
@@ -60,7 +62,8 @@ void writeJson(std::ostream& out, const RunReport& report) {
                      {"checks", checks},         {"passed", counted.passed},
                      {"failed", counted.failed}, {"skipped", counted.skipped}};
     if (!report.refused.empty()) document["refused"] = report.refused;
-    out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+    out << jsonReferencingHidden(document.dump(2, ' ', false, json::error_handler_t::replace))
+        << '\n';
 }
 
 }  // namespace host::validate

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "quoted.h"
+#include "reports/hidden_controls.h"
 
 namespace host::validate {
 
@@ -187,7 +188,7 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
     TextWriter writer;
     document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << withCarriageReturnsKept(writer.text);
+    if (out) out << xmlReferencingHidden(withCarriageReturnsKept(writer.text));
     out.close();
     if (!out)
         throw std::runtime_error(fmt::format("cannot write the JUnit report {}: {}", file.string(),
