@@ -348,8 +348,10 @@ std::size_t numberFromEnvironment(const char* name, std::size_t otherwise) {
             limit.rlim_cur = limit.rlim_max;
             setrlimit(RLIMIT_NOFILE, &limit);
         }
-        for (std::size_t d = 0; d < descriptors; ++d)
-            if (::open("/dev/null", O_RDONLY) < 0) break;
+        // Copies of one: a table entry each, no file of its own.
+        const int first = ::open("/dev/null", O_RDONLY);
+        for (std::size_t d = 1; first >= 0 && d < descriptors; ++d)
+            if (dup(first) < 0) break;
         for (;;) pause();
     }
     for (;;) pause();

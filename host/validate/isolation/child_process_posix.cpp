@@ -250,6 +250,7 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, Reaped& reaped) {
                               const sigset_t& mask, int startReport) {
     setpgid(0, 0);
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
+    limitDescriptors();
     bool placed = true;
     for (int i = 0; i < Given::count; ++i)
         if (childFd(i) != kNotGiven)

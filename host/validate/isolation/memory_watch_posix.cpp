@@ -12,8 +12,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/kcmp.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -172,18 +175,43 @@ void Mounts::add(const std::string& mountinfo) {
 
 using FileKey = std::pair<dev_t, ino_t>;
 
+std::size_t residentBytes(pid_t pid) {
+    std::string statm;
+    if (readText(procPath(pid, "statm"), statm) != Got::read) return 0;
+    std::size_t pages = 0, resident = 0;
+    if (std::sscanf(statm.c_str(), "%zu %zu", &pages, &resident) != 2) return 0;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// How often a long look reads the resident sets again: a module that
+// holds descriptors by the million makes a look take seconds, while its
+// heap grows.
+constexpr std::chrono::milliseconds kResidentAgain{50};
+
 // One look at the memory below a root.
 struct Scan {
     std::size_t bound;
     std::optional<Clock::time_point> until;
+    std::vector<pid_t> pids;
     Mounts mounts;
     std::map<FileKey, std::size_t> files;
     std::size_t resident = 0;
+    Clock::time_point residentRead{};
     std::size_t inFiles = 0;
 
     std::size_t bytes() const { return resident + inFiles; }
     bool pastBound() const { return bytes() > bound; }
-    bool timeUp() const { return until && Clock::now() >= *until; }
+    // Whether to stop: past the time or the bound, the resident sets read
+    // again when they are old.
+    bool stop() {
+        const Clock::time_point now = Clock::now();
+        if (now - residentRead >= kResidentAgain) {
+            resident = 0;
+            for (const pid_t pid : pids) resident += residentBytes(pid);
+            residentRead = now;
+        }
+        return (until && now >= *until) || pastBound();
+    }
     void addFile(FileKey key, std::size_t size) {
         auto [at, added] = files.try_emplace(key, 0);
         if (!added && at->second >= size) return;
@@ -257,15 +285,24 @@ struct DirCloser {
 // How often the clock is read among a process's descriptors.
 constexpr int kDescriptorsPerLook = 256;
 
+// Whether two descriptors of the process are one open file (one dup'ed).
+bool sameFile(pid_t pid, long fd, long other) {
+    return syscall(SYS_kcmp, pid, pid, KCMP_FILE, fd, other) == 0;
+}
+
 Got countDescriptors(pid_t pid, Scan& scan) {
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(procPath(pid, "fd").c_str()));
     if (!dir) return failed(errno);
     int seen = 0;
+    long previous = -1;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_name[0] == '.') continue;
-        if (++seen % kDescriptorsPerLook == 0 && (scan.timeUp() || scan.pastBound()))
-            return Got::read;
+        if (++seen % kDescriptorsPerLook == 0 && scan.stop()) return Got::read;
+        const long fd = std::atol(entry->d_name);
+        // Copies of one open file, side by side, are read once.
+        if (previous >= 0 && sameFile(pid, previous, fd)) continue;
         if (countDescriptor(pid, entry->d_name, scan) == Got::denied) return Got::denied;
+        previous = fd;
     }
     return Got::read;
 }
@@ -313,14 +350,6 @@ Got countMappings(pid_t pid, Scan& scan) {
     return Got::read;
 }
 
-std::size_t residentBytes(pid_t pid) {
-    std::string statm;
-    if (readText(procPath(pid, "statm"), statm) != Got::read) return 0;
-    std::size_t pages = 0, resident = 0;
-    if (std::sscanf(statm.c_str(), "%zu %zu", &pages, &resident) != 2) return 0;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Every file in memory the process holds; what it would not let be read
 // denies the whole count.
 Got countFiles(pid_t pid, Scan& scan) {
@@ -336,16 +365,14 @@ Got countFiles(pid_t pid, Scan& scan) {
 
 MemoryCount countMemoryBelow(pid_t root, std::size_t bound,
                              std::optional<Clock::time_point> until) {
-    Scan scan{bound, until, {}, {}, 0, 0};
+    Scan scan{bound, until, processesBelow(root), {}, {}, 0, {}, 0};
     std::string own;
     if (readText("/proc/self/mountinfo", own) == Got::read) scan.mounts.add(own);
-    const std::vector<pid_t> pids = processesBelow(root);
     MemoryCount out;
     // The cheap part first: a module over its bound on the heap is found
     // however many descriptors it holds.
-    for (const pid_t pid : pids) scan.resident += residentBytes(pid);
-    for (const pid_t pid : pids) {
-        if (scan.pastBound() || scan.timeUp()) {
+    for (const pid_t pid : scan.pids) {
+        if (scan.stop()) {
             out.cut = true;
             break;
         }
@@ -355,8 +382,16 @@ MemoryCount countMemoryBelow(pid_t root, std::size_t bound,
         }
     }
     out.bytes = scan.bytes();
-    out.cut = out.cut || out.unreadable || scan.pastBound() || scan.timeUp();
+    out.cut = out.cut || out.unreadable || scan.pastBound();
     return out;
+}
+
+void limitDescriptors() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_max > kDescriptorLimit) limit.rlim_max = kDescriptorLimit;
+    if (limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 bool overMemory(const MemoryCount& count, std::size_t bound) {

@@ -29,6 +29,16 @@ struct MemoryCount {
 MemoryCount countMemoryBelow(pid_t root, std::size_t bound,
                              std::optional<std::chrono::steady_clock::time_point> until);
 
+// The most descriptors a check's process may hold, which a plugin never
+// comes near: each is read in every look, and a look at 250 processes of
+// 20,000 took 13 s.
+inline constexpr unsigned long kDescriptorLimit = 4096;
+
+// Lowers this process's descriptor limit, soft and hard, to
+// kDescriptorLimit, where it is higher; async-signal-safe, for a child
+// between fork and exec.
+void limitDescriptors();
+
 // Whether the processes below root hold more than bound: also when they
 // cannot all be read.
 bool overMemory(const MemoryCount& count, std::size_t bound);
