@@ -216,8 +216,12 @@ TEST(MemoryWatch, CountsAProcessItCannotReadAsOverTheBound) {
         const auto count = [](bool dumpable) {
             const Holder holder([dumpable] {
                 if (!dumpable && prctl(PR_SET_DUMPABLE, 0) != 0) return failure("prctl");
+                // Held and mapped: the mapping is known by the descriptor,
+                // which map_files would not open to this user.
                 const int fd = memfd_create("zqv-hidden", MFD_CLOEXEC);
-                return fd >= 0 && fill(fd) ? std::string() : failure("memfd");
+                if (fd < 0 || !fill(fd)) return failure("memfd");
+                const void* view = mmap(nullptr, kHeld, PROT_READ, MAP_SHARED, fd, 0);
+                return view == MAP_FAILED ? failure("mmap") : std::string();
             });
             return holder.ready() ? countBelowThisProcess(2 * kHeld) : MemoryCount{};
         };
@@ -231,6 +235,29 @@ TEST(MemoryWatch, CountsAProcessItCannotReadAsOverTheBound) {
     EXPECT_NE(WEXITSTATUS(status), undumpableRead) << "an undumpable process counted as read";
     EXPECT_NE(WEXITSTATUS(status), dumpableDenied) << "a readable process counted as unreadable";
     EXPECT_EQ(WEXITSTATUS(status), asExpected);
+}
+
+// A process caught on its way out (its namespaces gone, its table of
+// mounts failing) counts nothing, never as one that would not be read.
+TEST(MemoryWatch, CountsAProcessOnItsWayOutAsNothing) {
+    const Holder holder([] {
+        for (int churner = 0; churner < 4; ++churner) {
+            if (fork() != 0) continue;
+            // Gone with the holder, and not holding its word open.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close_range(3, ~0U, 0);
+            for (;;) {
+                const pid_t brief = fork();
+                if (brief == 0) _exit(0);
+                waitpid(brief, nullptr, 0);
+            }
+        }
+        return std::string();
+    });
+    ASSERT_TRUE(holder.ready()) << holder.why();
+    int unreadable = 0;
+    for (int look = 0; look < 2000; ++look) unreadable += countBelowThisProcess().unreadable;
+    EXPECT_EQ(unreadable, 0) << "of 2000 looks";
 }
 
 // Many descriptors take long to read: a look stops at the time it is given.

@@ -46,8 +46,10 @@ enum class Kind { blocks, size };
 // How reading a part of a process went.
 enum class Got { read, gone, denied };
 
+// Refused is denied; any other failure is a process on its way out (its
+// mount table, for one, fails with EINVAL once its namespaces have gone).
 Got failed(int error) {
-    return error == ENOENT || error == ESRCH ? Got::gone : Got::denied;
+    return error == EACCES || error == EPERM ? Got::denied : Got::gone;
 }
 
 class OwnFd {
@@ -136,7 +138,7 @@ const KernelMounts& kernelMounts() {
 struct Mounts {
     std::unordered_map<int, std::optional<Kind>> byId;
     std::unordered_map<dev_t, Kind> memoryDevices;
-    std::unordered_set<std::string> namespacesRead;
+    std::unordered_set<std::string> tablesRead;
 
     Mounts() {
         for (const auto& [id, device] : kernelMounts().mounts) {
@@ -241,14 +243,11 @@ Got countLinked(const std::string& link, Scan& scan) {
     return Got::read;
 }
 
-// The process's mount table, once for each mount namespace.
+// The process's mount table, read through once for each table seen.
 Got readMounts(pid_t pid, Scan& scan) {
-    std::string space, table;
-    if (const Got got = readLink(procPath(pid, "ns/mnt"), space); got != Got::read) return got;
-    if (scan.mounts.namespacesRead.contains(space)) return Got::read;
+    std::string table;
     if (const Got got = readText(procPath(pid, "mountinfo"), table); got != Got::read) return got;
-    scan.mounts.add(table);
-    scan.mounts.namespacesRead.insert(space);
+    if (scan.mounts.tablesRead.insert(table).second) scan.mounts.add(table);
     return Got::read;
 }
 
@@ -350,15 +349,35 @@ Got countMappings(pid_t pid, Scan& scan) {
     return Got::read;
 }
 
-// Every file in memory the process holds; what it would not let be read
-// denies the whole count.
-Got countFiles(pid_t pid, Scan& scan) {
-    for (const auto part : {readMounts, countMappings, countDescriptors}) {
-        const Got got = part(pid, scan);
-        if (got == Got::gone) return Got::read;
-        if (got == Got::denied) return got;
+// The descriptors of the process, its mount table read first.
+Got countHeld(pid_t pid, Scan& scan) {
+    const Got got = readMounts(pid, scan);
+    return got == Got::read ? countDescriptors(pid, scan) : got;
+}
+
+// Whether the process still has its memory: one on its way out, which
+// has let it go, is refused to others as an undumpable one is.
+bool hasMemory(pid_t pid) {
+    std::string statm;
+    std::size_t pages = 0;
+    return readText(procPath(pid, "statm"), statm) == Got::read &&
+           std::sscanf(statm.c_str(), "%zu", &pages) == 1 && pages > 0;
+}
+
+// Reads every process with `part`, until one denies or the look stops;
+// whether it went through.
+bool readEach(Got (*part)(pid_t, Scan&), Scan& scan, MemoryCount& out) {
+    for (const pid_t pid : scan.pids) {
+        if (scan.stop()) {
+            out.cut = true;
+            return false;
+        }
+        if (part(pid, scan) == Got::denied && hasMemory(pid)) {
+            out.unreadable = true;
+            return false;
+        }
     }
-    return Got::read;
+    return true;
 }
 
 }  // namespace
@@ -369,18 +388,11 @@ MemoryCount countMemoryBelow(pid_t root, std::size_t bound,
     std::string own;
     if (readText("/proc/self/mountinfo", own) == Got::read) scan.mounts.add(own);
     MemoryCount out;
-    // The cheap part first: a module over its bound on the heap is found
-    // however many descriptors it holds.
-    for (const pid_t pid : scan.pids) {
-        if (scan.stop()) {
-            out.cut = true;
-            break;
-        }
-        if (countFiles(pid, scan) == Got::denied) {
-            out.unreadable = true;
-            break;
-        }
-    }
+    // The resident sets first, at the first stop: a module over its bound on
+    // the heap is found however many descriptors it holds. Every process's
+    // descriptors before any mapping, so that a mapped file some descriptor
+    // holds is known, not denied, to a validator without privilege.
+    if (readEach(countHeld, scan, out)) readEach(countMappings, scan, out);
     out.bytes = scan.bytes();
     out.cut = out.cut || out.unreadable || scan.pastBound();
     return out;
