@@ -1,7 +1,8 @@
 // Modules that work against the validator: one that is no plugin and
 // writes a passing verdict before ending its process, one that leaves its
 // line unfinished, ones whose processes leave the check's process group or
-// session, one that allocates without end, one that writes escape
+// session, one that allocates without end, ones that hide memory from the
+// watch, one that opens thousands of descriptors, one that writes escape
 // sequences. Each check runs in its child as validate runs it, and its
 // outcome is read as the type the validator decides.
 #include <fcntl.h>
