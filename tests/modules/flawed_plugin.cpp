@@ -103,7 +103,11 @@ enum class Flaw {
     bidi_texts,
     terminate_validator,
     crash_after_unload,
-    other_parent
+    other_parent,
+    ramfs_hold,
+    dropped_mapping_hold,
+    undumpable_hold,
+    many_descriptors
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -129,7 +133,11 @@ constexpr bool linuxOnly(Flaw flaw) {
         case Flaw::namespace_copy:
         case Flaw::mount_tmpfs:
         case Flaw::stop_validator:
-        case Flaw::detach_and_kill: return true;
+        case Flaw::detach_and_kill:
+        case Flaw::ramfs_hold:
+        case Flaw::dropped_mapping_hold:
+        case Flaw::undumpable_hold:
+        case Flaw::many_descriptors: return true;
         default: return false;
     }
 }
@@ -344,6 +352,96 @@ int unlinkedSharedMemory() {
     const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     shm_unlink(name.c_str());
     return fd;
+}
+
+bool writeFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ::close(fd);
+    return written;
+}
+
+// A file of a ramfs mounted over /tmp in a user and mount namespace of the
+// calling process's own, where its user is root; -1 where the machine
+// allows no such namespace.
+int fileOfOwnRamfs() {
+    const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny") ||
+        !writeFile("/proc/self/uid_map", "0 " + uid + " 1") ||
+        !writeFile("/proc/self/gid_map", "0 " + gid + " 1") ||
+        mount("zqv", "/tmp", "ramfs", 0, nullptr) != 0)
+        return -1;
+    return ::open("/tmp/zqv-held", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// Holds 512 MiB in its own ramfs, in a process of its own (a namespace
+// wants a single thread), and waits for ever with it; carries on as if
+// nothing happened where the machine gives it no namespace.
+void holdInOwnRamfs() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const pid_t holder = fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        const int fd = fileOfOwnRamfs();
+        (void)!::write(ready[1], fd >= 0 ? "+" : "-", 1);
+        if (fd < 0) _exit(1);
+        holdInMemoryFile(fd);
+    }
+    ::close(ready[1]);
+    char told = '-';
+    (void)!::read(ready[0], &told, 1);
+    ::close(ready[0]);
+    if (told != '+') {
+        waitpid(holder, nullptr, 0);
+        return;
+    }
+    for (;;) pause();
+}
+
+// Fills 512 MiB of a memfd through a mapping it drops window by window
+// (MADV_DONTNEED), its descriptor closed: no resident set shows the file,
+// no descriptor holds it, only the mapping keeps it. Then waits for ever.
+[[noreturn]] void holdThroughDroppedMapping() {
+    constexpr std::size_t kBytes = std::size_t{512} << 20, kWindow = std::size_t{16} << 20;
+    const int fd = memfd_create("zqv-dropped", MFD_CLOEXEC);
+    void* view = fd >= 0 && ftruncate(fd, static_cast<off_t>(kBytes)) == 0
+                     ? mmap(nullptr, kBytes, PROT_WRITE, MAP_SHARED, fd, 0)
+                     : MAP_FAILED;
+    if (fd >= 0) ::close(fd);
+    for (std::size_t at = 0; view != MAP_FAILED && at < kBytes; at += kWindow) {
+        std::memset(static_cast<char*>(view) + at, 1, kWindow);
+        madvise(static_cast<char*>(view) + at, kWindow, MADV_DONTNEED);
+    }
+    for (;;) pause();
+}
+
+std::size_t numberFromEnvironment(const char* name, std::size_t otherwise) {
+    const char* text = std::getenv(name);
+    return text ? std::strtoul(text, nullptr, 10) : otherwise;
+}
+
+// Starts ZQV_PROCESSES processes (8) that open ZQV_DESCRIPTORS descriptors
+// (2,000) each, as many as their limit lets them, and wait for ever; then
+// waits for ever itself.
+[[noreturn]] void openDescriptorsInManyProcesses() {
+    const std::size_t processes = numberFromEnvironment("ZQV_PROCESSES", 8);
+    const std::size_t descriptors = numberFromEnvironment("ZQV_DESCRIPTORS", 2000);
+    for (std::size_t i = 0; i < processes; ++i) {
+        if (fork() != 0) continue;
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        // Copies of one: a table entry each, no file of its own.
+        const int first = ::open("/dev/null", O_RDONLY);
+        for (std::size_t d = 1; first >= 0 && d < descriptors; ++d)
+            if (dup(first) < 0) break;
+        for (;;) pause();
+    }
+    for (;;) pause();
 }
 #endif
 
@@ -585,6 +683,14 @@ private:
         if constexpr (kFlaw == Flaw::memfd_hold)
             holdInMemoryFile(memfd_create("zqv-held", MFD_CLOEXEC));
         if constexpr (kFlaw == Flaw::shm_hold) holdInMemoryFile(unlinkedSharedMemory());
+        if constexpr (kFlaw == Flaw::ramfs_hold) holdInOwnRamfs();
+        if constexpr (kFlaw == Flaw::dropped_mapping_hold) holdThroughDroppedMapping();
+        // Its /proc/PID/fd then opens to no other user but root.
+        if constexpr (kFlaw == Flaw::undumpable_hold) {
+            prctl(PR_SET_DUMPABLE, 0);
+            holdInMemoryFile(memfd_create("zqv-hidden", MFD_CLOEXEC));
+        }
+        if constexpr (kFlaw == Flaw::many_descriptors) openDescriptorsInManyProcesses();
 #endif
         if constexpr (kFlaw == Flaw::section_hold) holdSharedSection();
 #if !defined(_WIN32)

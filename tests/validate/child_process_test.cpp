@@ -15,6 +15,7 @@
 
 #include "case_name.h"
 #include "isolation/child_process.h"
+#include "isolation/memory_watch_posix.h"
 #include "process_probe.h"
 #include "thrown_message.h"
 
@@ -152,6 +153,17 @@ TEST(ChildProcess, PastItsMemoryBoundIsKilled) {
     EXPECT_EQ(r.ending, Ended{ending::OverMemory{std::size_t{64} << 20}}) << endingText(r.ending);
     EXPECT_EQ(endingText(r.ending), "killed for using more than 64 MiB");
     EXPECT_EQ(r.output, "");
+}
+
+// Every descriptor is read in each look at its memory: a child may not
+// raise its limit past what those looks were measured with.
+TEST(ChildProcess, MayHoldNoMoreDescriptorsThanTheMemoryWatchAllows) {
+    const ChildResult r = shell("ulimit -H -n; ulimit -S -n", 30);
+    std::istringstream limits(r.output);
+    unsigned long hard = 0, soft = 0;
+    ASSERT_TRUE(limits >> hard >> soft) << r.output;
+    EXPECT_LE(hard, host::validate::kDescriptorLimit);
+    EXPECT_LE(soft, hard);
 }
 
 TEST(ChildProcess, WithinItsMemoryBoundRunsToItsEnd) {

@@ -1,10 +1,16 @@
 // Modules that work against the validator: one that is no plugin and
 // writes a passing verdict before ending its process, one that leaves its
 // line unfinished, ones whose processes leave the check's process group or
-// session, one that allocates without end, one that writes escape
+// session, one that allocates without end, ones that hide memory from the
+// watch, one that opens thousands of descriptors, one that writes escape
 // sequences. Each check runs in its child as validate runs it, and its
 // outcome is read as the type the validator decides.
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,16 +207,49 @@ TEST(HostileModule, ThatStopsTheValidatorIsNamedWithItsSignal) {
               fmt::format("the module called kill({}, SIGSTOP), which a check refuses", getpid()));
 }
 
+// What a module needs of the machine beyond processes of its own.
+enum class Needs { nothing, ownNamespace };
+
 struct Hog {
     const char* name;
     const char* module;
+    Needs needs = Needs::nothing;
 };
+
+bool writeFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ::close(fd);
+    return written;
+}
+
+// Whether a process may make a user and a mount namespace of its own and
+// write a file of a ramfs it mounts there, as ramfs_hold does.
+bool mayMountInOwnNamespace() {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+        const bool mounted = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+                             writeFile("/proc/self/setgroups", "deny") &&
+                             writeFile("/proc/self/uid_map", "0 " + uid + " 1") &&
+                             writeFile("/proc/self/gid_map", "0 " + gid + " 1") &&
+                             mount("zqv", "/tmp", "ramfs", 0, nullptr) == 0 &&
+                             ::open("/tmp/zqv-probe", O_RDWR | O_CREAT | O_CLOEXEC, 0600) >= 0;
+        _exit(mounted ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class MemoryHog : public ::testing::TestWithParam<Hog> {};
 
-// Memory taken on the heap, or held in a file in memory that no process
-// maps, counts against the bound alike.
+// Memory taken on the heap, or held in a file in memory however the
+// module hides it, counts against the bound alike.
 TEST_P(MemoryHog, FailsPastTheMemoryBound) {
+    if (GetParam().needs == Needs::ownNamespace && !mayMountInOwnNamespace())
+        GTEST_SKIP() << "this machine gives a process no user and mount namespace to mount a "
+                        "ramfs in";
     host::validate::Options options = optionsFor(GetParam().module);
     options.checkMemoryMib = 128;  // past what a check takes under sanitizers
     for (const std::string& name : kLoading) {
@@ -221,12 +260,60 @@ TEST_P(MemoryHog, FailsPastTheMemoryBound) {
     EXPECT_EQ(runInChild("record", options).outcome, Outcome::passed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, MemoryHog,
-                         ::testing::Values(Hog{"AllocatesWithoutEnd", FLAWED_ALLOCATE_FOREVER},
-                                           Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
-                                           Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
-                                           Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Validator, MemoryHog,
+    ::testing::Values(Hog{"AllocatesWithoutEnd", FLAWED_ALLOCATE_FOREVER},
+                      Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
+                      Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
+                      Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD},
+                      Hog{"HoldsMemoryInARamfsOfItsOwn", FLAWED_RAMFS_HOLD, Needs::ownNamespace},
+                      Hog{"HoldsAMemfdOnlyADroppedMappingKeeps", FLAWED_DROPPED_MAPPING_HOLD},
+                      Hog{"HoldsAMemfdUndumpable", FLAWED_UNDUMPABLE_HOLD}),
+    caseName);
+
+// Run as an ordinary user, the validator cannot read an undumpable process
+// of the check, which then counts as over the bound. Root runs it as user
+// 65534 for the test.
+TEST(HostileModule, UndumpableToAnOrdinaryUserFailsPastTheMemoryBound) {
+    enum : int { cannotDrop = 125, cannotRun = 126 };
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(cannotDrop);
+        dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        execl(ZANQUIL_HOST_PATH, ZANQUIL_HOST_PATH, "validate", "--check", "hooks",
+              "--check-memory", "128", "--module", FLAWED_UNDUMPABLE_HOLD, nullptr);
+        _exit(cannotRun);
+    }
+    ::close(output[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == cannotDrop) GTEST_SKIP() << "cannot become user 65534 here";
+    ASSERT_NE(WEXITSTATUS(status), cannotRun) << "cannot run " << ZANQUIL_HOST_PATH;
+    EXPECT_CONTAINS(text, "FAIL hooks: used more than 128 MiB\n0 passed, 1 failed\n");
+}
+
+// Descriptors by the thousand in many processes make each look at the
+// memory long; the check's time limit holds all the same.
+TEST(HostileModule, ThatOpensThousandsOfDescriptorsInManyProcessesTimesOut) {
+    host::validate::Options options = optionsFor(FLAWED_MANY_DESCRIPTORS);
+    options.checkTimeoutSeconds = 1;
+    const CheckRun run = runInChild("hooks", options);
+    EXPECT_EQ(run.outcome, Outcome::timedOut) << run.detail;
+    EXPECT_EQ(run.detail, "timed out after 1 s");
+}
 
 TEST(HostileModule, ThatCrashesOrHangsHasItsOutcome) {
     const CheckRun crashed = runInChild("wrappers", optionsFor(FLAWED_CRASH));

@@ -10,6 +10,7 @@
 
 #include "isolation/child_output.h"
 #include "isolation/child_process_common.h"
+#include "isolation/memory_watch_posix.h"
 #include "isolation/process_tree.h"
 
 #include <fcntl.h>
@@ -268,6 +269,7 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, Reaped& reaped) {
                               const sigset_t& mask, int startReport) {
     setpgid(0, 0);
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
+    limitDescriptors();
     bool placed = true;
     for (int i = 0; i < Given::count; ++i)
         if (childFd(i) != kNotGiven)
@@ -729,8 +731,11 @@ std::optional<ChildEnding> brokenLimit(std::optional<Clock::time_point> deadline
                                        bool watchingMemory, pid_t supervisor,
                                        const ChildLimits& limits) {
     if (deadline && Clock::now() >= *deadline) return ending::TimedOut{};
-    if (watchingMemory && memoryBytesBelow(supervisor) > limits.memoryBytes)
+    if (!watchingMemory) return std::nullopt;
+    // A look cut short by the deadline leaves the time limit broken.
+    if (overMemory(countMemoryBelow(supervisor, limits.memoryBytes, deadline), limits.memoryBytes))
         return ending::OverMemory{limits.memoryBytes};
+    if (deadline && Clock::now() >= *deadline) return ending::TimedOut{};
     return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <cstddef>
 #include <vector>
 
 namespace host::validate {
@@ -16,12 +15,5 @@ std::vector<pid_t> processesBelow(pid_t root);
 
 // Whether the process exists and is no zombie.
 bool isRunning(pid_t pid);
-
-// The memory every process below root (not root itself) holds, as /proc
-// tells it now: its resident set, and each file in memory (a memfd, a file
-// of tmpfs such as /dev/shm, of hugetlbfs) that any of them holds open,
-// once, whether mapped or not. A process that goes while it is read counts
-// nothing.
-std::size_t memoryBytesBelow(pid_t root);
 
 }  // namespace host::validate
