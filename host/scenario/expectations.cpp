@@ -8,8 +8,6 @@
 
 namespace host {
 
-namespace {
-
 std::string cameText(const std::vector<std::string>& came) {
     if (came.empty()) return "nothing";
     std::string text;
@@ -17,11 +15,12 @@ std::string cameText(const std::vector<std::string>& came) {
     return text;
 }
 
-}  // namespace
+bool isCommandLine(const std::string& line) {
+    return !isTrace(line) && !line.starts_with(echoLine(""));
+}
 
 void Expectations::seen(const std::string& line) {
-    if (!taking_ || isTrace(line) || line.starts_with(echoLine(""))) return;
-    came_.push_back(line);
+    if (taking_ && isCommandLine(line)) came_.push_back(line);
 }
 
 void Expectations::next(const Command& command) {

@@ -10,6 +10,12 @@
 
 namespace host {
 
+// The lines a command wrote as a broken expectation names them: each in
+// double quotes, " | " between, "nothing" for none.
+std::string cameText(const std::vector<std::string>& came);
+// Whether a line play printed is a command's own: echo and trace lines are not.
+bool isCommandLine(const std::string& line);
+
 // A scenario's expect lines checked against what each command writes under
 // play: its lines as play prints them without echo and trace lines, whether
 // those are on or not. A command without expect lines is not checked.

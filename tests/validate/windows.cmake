@@ -167,4 +167,4 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   PLATFORM windows
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
-  TESTS ChoosingChecks JunitReport JsonDocument Reproducers Escaping InProcess SideBySide)
+  TESTS ChoosingChecks JunitReport JsonDocument Reproducers EveryReproducer Escaping InProcess SideBySide)
