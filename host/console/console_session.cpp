@@ -1,6 +1,7 @@
 #include "console_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -109,13 +110,15 @@ void ConsoleSession::seen(const std::string& line) {
     if (taking_ && isCommandLine(line)) last_->lines.push_back(line);
 }
 
+// A line that fails has done nothing: the command before stays the last.
 void ConsoleSession::run(const Command& command) {
-    last_ = Last{command.text, command.line, {}, 0};
+    std::optional<Last> before = std::exchange(last_, Last{command.text, command.line, {}, 0});
     taking_ = true;
     try {
         runner_.run(scenario_, command, echo_);
     } catch (...) {
         taking_ = false;
+        last_ = std::move(before);
         throw;
     }
     taking_ = false;
