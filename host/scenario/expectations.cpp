@@ -46,9 +46,10 @@ void Expectations::judge() {
     // The first expect line that does not hold; the last one when more came.
     const auto at = std::mismatch(lines.begin(), lines.end(), came.begin(), came.end()).first;
     const std::size_t index = std::min<std::size_t>(at - lines.begin(), expected.size() - 1);
-    const std::string wanted = at != lines.end() ? "\"" + *at + "\""
-                               : lines.empty()   ? std::string("nothing")
-                                                 : "no line after \"" + lines.back() + "\"";
+    const std::string wanted = at != lines.end()
+                                   ? fmt::format("\"{}\" as its line {}", *at, index + 1)
+                               : lines.empty() ? std::string("nothing")
+                                               : "no line after \"" + lines.back() + "\"";
     tell_(fmt::format("host: {}:{}: broken expectation of '{}' (line {}): expected {}, came {}",
                       scenario_, expected[index].line, command_, commandLine_, wanted,
                       cameText(came)));

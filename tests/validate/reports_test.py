@@ -447,7 +447,7 @@ class Reproducers(unittest.TestCase):
         # A Windows path may join with a backslash.
         self.assertEqual([l.replace("\\", "/") for l in self.broken(out)], [
             "host: " + file.replace("\\", "/") + ":15: broken expectation of 'goal 0' (line 14): "
-            "expected \"console: Ending game\", came nothing"], out)
+            "expected \"console: Ending game\" as its line 1, came nothing"], out)
         status, out = self.play(CONFIG["shipped"], file)
         self.assertEqual((status, self.broken(out)), (0, []), out)
 

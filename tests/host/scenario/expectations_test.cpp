@@ -25,7 +25,8 @@ std::string errorOf(const std::string& text) {
 TEST(ExpectLine, TakesTheRestOfItsLineAsItStands) {
     // Play's lines hold '#' and runs of blanks: an expect line has no comment.
     const host::Scenario s = parse(
-        "start\n  expect\tconsole: a  b # c \nspawn\nexpect nothing\r\nstatus\nexpect nothing more\n");
+        "start\n  expect\tconsole: a  b # c \nspawn\nexpect nothing\r\nstatus\nexpect nothing "
+        "more\n");
     ASSERT_EQ(s.commands.size(), 6u);
     EXPECT_EQ(s.commands[1].op, host::Command::Op::Expect);
     EXPECT_EQ(s.commands[1].expected, "console: a  b # c ");
@@ -125,18 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"echo_trace",
                   {{1, {"> goal 0", "trace: X::y()", "game: EndGame"}, {"game: EndGame"}}},
                   {}},
-        JudgeCase{"other_line",
-                  {{1, {"console: a"}, {"console: b"}}},
-                  {kBroken + "2: broken expectation of 'goal 0' (line 1): expected \"console: b\", "
-                             "came \"console: a\""}},
-        JudgeCase{"second_of_two",
-                  {{4, {"console: a", "game: EndGame"}, {"console: a", "game: StartOvertime"}}},
-                  {kBroken + "6: broken expectation of 'goal 0' (line 4): expected "
-                             "\"game: StartOvertime\", came \"console: a\" | \"game: EndGame\""}},
+        JudgeCase{
+            "other_line",
+            {{1, {"console: a"}, {"console: b"}}},
+            {kBroken +
+             "2: broken expectation of 'goal 0' (line 1): expected \"console: b\" as its line 1, "
+             "came \"console: a\""}},
+        JudgeCase{
+            "second_of_two",
+            {{4, {"console: a", "game: EndGame"}, {"console: a", "game: StartOvertime"}}},
+            {kBroken +
+             "6: broken expectation of 'goal 0' (line 4): expected "
+             "\"game: StartOvertime\" as its line 2, came \"console: a\" | \"game: EndGame\""}},
         JudgeCase{"none_came",
                   {{1, {}, {"console: a"}}},
                   {kBroken + "2: broken expectation of 'goal 0' (line 1): expected "
-                             "\"console: a\", came nothing"}},
+                             "\"console: a\" as its line 1, came nothing"}},
         JudgeCase{"one_more",
                   {{1, {"console: a", "console: b"}, {"console: a"}}},
                   {kBroken + "2: broken expectation of 'goal 0' (line 1): expected no line after "
@@ -151,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, {"console: b"}, {"console: b"}},
                    {5, {"console: c"}, {"console: y"}}},
                   {kBroken + "2: broken expectation of 'goal 0' (line 1): expected "
-                             "\"console: x\", came \"console: a\"",
+                             "\"console: x\" as its line 1, came \"console: a\"",
                    kBroken + "6: broken expectation of 'goal 0' (line 5): expected "
-                             "\"console: y\", came \"console: c\""}}),
+                             "\"console: y\" as its line 1, came \"console: c\""}}),
     [](const auto& info) { return std::string(info.param.name); });
