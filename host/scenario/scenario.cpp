@@ -164,7 +164,9 @@ Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vo
 
 // An expect line takes the rest of its line as it stands, '#' and blanks
 // included: the line it expects is play's, which a comment cannot cut.
-Command parseExpect(const std::string& line, const CommandSyntax& syntax) {
+// `expect nothing` is the one exception.
+Command parseExpect(const std::string& line, const std::vector<std::string>& words,
+                    const CommandSyntax& syntax) {
     constexpr std::string_view kBlanks = " \t\n\v\f\r";
     const std::size_t word = line.find_first_not_of(kBlanks);
     const std::size_t rest = line.find_first_not_of(kBlanks, word + std::strlen(syntax.word));
@@ -173,7 +175,8 @@ Command parseExpect(const std::string& line, const CommandSyntax& syntax) {
                          syntax.usage);
     Command c;
     c.op = Op::Expect;
-    if (line.compare(rest, std::string::npos, kExpectNothing) != 0) c.expected = line.substr(rest);
+    // No line play prints reads "nothing": the word may take a comment.
+    if (words.size() != 2 || words[1] != kExpectNothing) c.expected = line.substr(rest);
     c.text = std::string(syntax.word) + " " + line.substr(rest);
     return c;
 }
@@ -222,7 +225,7 @@ std::optional<Command> parseLine(const std::string& line, int number,
     const auto words = splitWords(line);
     if (words.empty()) return std::nullopt;
     if (const CommandSyntax* syntax = findCommand(words[0]); syntax && syntax->op == Op::Expect) {
-        Command c = parseExpect(line, *syntax);
+        Command c = parseExpect(line, words, *syntax);
         c.line = number;
         return c;
     }

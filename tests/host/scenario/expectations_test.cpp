@@ -23,9 +23,11 @@ std::string errorOf(const std::string& text) {
 }  // namespace
 
 TEST(ExpectLine, TakesTheRestOfItsLineAsItStands) {
-    // Play's lines hold '#' and runs of blanks: an expect line has no comment.
+    // Play's lines hold '#' and runs of blanks: an expect line has no comment
+    // but after 'nothing'.
     const host::Scenario s = parse(
-        "start\n  expect\tconsole: a  b # c \nspawn\nexpect nothing\r\nstatus\nexpect nothing "
+        "start\n  expect\tconsole: a  b # c \nspawn\nexpect nothing  # none\r\nstatus\nexpect "
+        "nothing "
         "more\n");
     ASSERT_EQ(s.commands.size(), 6u);
     EXPECT_EQ(s.commands[1].op, host::Command::Op::Expect);
