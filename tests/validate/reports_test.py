@@ -491,8 +491,9 @@ class EveryReproducer(unittest.TestCase):
         played = []
         for flaw in sorted(set(CONFIG["flawed"]) - self.ENDS_PLAY):
             folder = scratch("repro-all-" + flaw)
-            validate(flawed(flaw), "--cycles", "5", "--check-timeout", CONFIG["hang_timeout"],
-                     "--repro", folder)
+            # Only a hanging module's checks are cut short: the others' run whole.
+            bound = ["--check-timeout", CONFIG["hang_timeout"]] if flaw.startswith("hang") else []
+            validate(flawed(flaw), "--cycles", "5", *bound, "--repro", folder)
             for name in sorted(os.listdir(folder)):
                 file = os.path.join(folder, name)
                 with self.subTest(flaw=flaw, reproducer=name):
