@@ -73,6 +73,7 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
             out_.push_back(fmt::format("status: score {}:{} {}", score_[0], score_[1],
                                        host::phaseName(phase_)));
             break;
+        case Op::Expect: break;  // what play checks, not what the game does
         case Op::Unload:
         case Op::Load: throw std::invalid_argument("the model does not play unload and load");
     }

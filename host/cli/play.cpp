@@ -5,6 +5,7 @@
 #include <string>
 
 #include "checks/zanquil/fault_positions.h"
+#include "expectations.h"
 #include "held_scenario.h"
 #include "profile.h"
 #include "promise_lines.h"
@@ -34,6 +35,23 @@ host::Vocabulary scenarioVocabulary() {
     return vocabulary;
 }
 
+// Plays every command, each checked against its expect lines, until the
+// end, lost output or a request to stop; throws as the runner throws.
+void playCommands(const host::HeldScenario& held, host::ScenarioRunner& runner,
+                  host::Expectations& expectations, bool echo) {
+    const host::Scenario scenario{held.name(), {}};
+    host::HeldScenario::Reader commands = held.reader();
+    while (const auto command = commands.next()) {
+        expectations.next(*command);
+        if (command->op == host::Command::Op::Expect) continue;
+        runner.run(scenario, *command, echo);
+        // Output that is lost ends the play: nothing after it could be
+        // read. A request to stop is taken between two commands.
+        if (!std::cout || host::StopSignals::pending()) return;
+    }
+    expectations.end();
+}
+
 }  // namespace
 
 RunEnd play(const PlayOptions& options) {
@@ -50,22 +68,18 @@ RunEnd play(const PlayOptions& options) {
     if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
 
     host::World world{host::zanquil::kMarker};
-    host::writeLinesTo(world, std::cout);
+    host::Expectations expectations(held->name(),
+                                    [&world](const std::string& line) { world.emit(line); });
+    host::writeLinesTo(world, std::cout,
+                       [&expectations](const std::string& line) { expectations.seen(line); });
     world.setTracing(options.trace);
     host::PromiseWatch promises(world, swallowAllowed);
     host::ScenarioRunner runner(world, options.module);
     promises.watch(runner);
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     RunEnd end;
-    const host::Scenario scenario{held->name(), {}};
     try {
-        host::HeldScenario::Reader commands = held->reader();
-        while (const auto command = commands.next()) {
-            runner.run(scenario, *command, options.echo);
-            // Output that is lost ends the play: nothing after it could be
-            // read. A request to stop is taken between two commands.
-            if (!std::cout || host::StopSignals::pending()) break;
-        }
+        playCommands(*held, runner, expectations, options.echo);
     } catch (const host::LoadError& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
@@ -79,7 +93,7 @@ RunEnd play(const PlayOptions& options) {
     promises.afterUnload();
     if (end.kind != RunEnd::Kind::finished) return end;
     // A failure is told before a request to stop that came after it.
-    if (promises.broken() != 0) return {RunEnd::Kind::promiseBroken};
+    if (promises.broken() != 0 || expectations.broken() != 0) return {RunEnd::Kind::promiseBroken};
     const int signal = host::StopSignals::pending();
     return signal != 0 ? RunEnd::stoppedBy(signal) : end;
 }

@@ -93,6 +93,9 @@ std::vector<std::string> argumentWords(const Typed& t, std::size_t index,
         case Command::Op::Fail:
             if (index == 1) pool = words.operations;
             break;
+        case Command::Op::Expect:
+            if (index == 1) pool.emplace_back(kExpectNothing);
+            break;
         default: break;
     }
     return pool;

@@ -61,6 +61,7 @@ RunEnd runConsole(const ConsoleOptions& options) {
     if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     const bool terminal = isTerminal(0);
     ConsoleSession session(world, runner, options.echo, std::cerr);
+    writeLinesTo(world, std::cout, [&session](const std::string& line) { session.seen(line); });
     // At a terminal Ctrl-C drops the line being typed, and one pressed while
     // a line ran has nothing to drop; any other request to stop ends the
     // console after the line it runs, as it ends play.

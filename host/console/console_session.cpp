@@ -1,8 +1,12 @@
 #include "console_session.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "console_forms.h"
+#include "expectations.h"
 #include "nearest_names.h"
 #include "number_text.h"
 #include "plugin_loader.h"
@@ -29,7 +33,11 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
         } else if (!findCommand(words[0]) && world_.findCvar(words[0])) {
             consoleVariable(words, number);
         } else if (const auto command = parseLine(line, number, vocabulary())) {
-            runner_.run(scenario_, *command, echo_);
+            if (command->op == Command::Op::Expect) {
+                expect(*command);
+                return Step::Done;
+            }
+            run(*command);
             if (command->op == Command::Op::Set) sayIfHeld(command->variable, command->value);
         }
         return Step::Done;
@@ -94,8 +102,43 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
     set.op = Command::Op::Set;
     set.variable = name;
     set.value = words[1];
-    runner_.run(scenario_, set, echo_);
+    run(set);
     sayIfHeld(name, set.value);
+}
+
+void ConsoleSession::seen(const std::string& line) {
+    if (taking_ && isCommandLine(line)) last_->lines.push_back(line);
+}
+
+// A line that fails has done nothing: the command before stays the last.
+void ConsoleSession::run(const Command& command) {
+    std::optional<Last> before = std::exchange(last_, Last{command.text, command.line, {}, 0});
+    taking_ = true;
+    try {
+        runner_.run(scenario_, command, echo_);
+    } catch (...) {
+        taking_ = false;
+        last_ = std::move(before);
+        throw;
+    }
+    taking_ = false;
+}
+
+void ConsoleSession::expect(const Command& expect) {
+    if (!last_)
+        throw LineError("expect before any command: it says what the command before it writes");
+    const std::size_t at = last_->expects++;
+    const std::vector<std::string>& came = last_->lines;
+    const bool holds = expect.expected ? at < came.size() && came[at] == *expect.expected
+                                       : came.empty() && at == 0;
+    const std::string wanted = expect.expected
+                                   ? fmt::format("\"{}\" as its line {}", *expect.expected, at + 1)
+                                   : std::string(kExpectNothing);
+    const std::string of = fmt::format("'{}' (line {})", last_->command, last_->line);
+    if (!holds)
+        throw LineError(fmt::format("broken expectation of {}: expected {}, came {}", of, wanted,
+                                    cameText(came)));
+    world_.emit(fmt::format("expectation holds: {} wrote {}", of, wanted));
 }
 
 void ConsoleSession::showVariable(const std::string& name) {

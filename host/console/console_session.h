@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -24,8 +25,16 @@ public:
     // character (a key the terminal passed on, such as Ctrl-D on Windows or
     // an arrow without line editing) is refused whole, never run.
     Step handleTyped(const std::string& line, int number);
+    // A line the console printed: an expect line is checked against the
+    // lines of the last command.
+    void seen(const std::string& line);
 
 private:
+    // Runs a command of the language, its lines taken for expect lines.
+    void run(const Command& command);
+    // An expect line checked at once against the last command: the line it
+    // holds is said, one that does not hold fails.
+    void expect(const Command& expect);
     void help(const std::vector<std::string>& words);
     void consoleVariable(const std::vector<std::string>& words, int number);
     // Its value and description, as the bare NAME form shows them.
@@ -40,6 +49,14 @@ private:
     bool echo_;
     std::ostream& errors_;
     const Scenario scenario_{"console", {}};
+    struct Last {
+        std::string command;  // as echoed
+        int line = 0;
+        std::vector<std::string> lines;
+        std::size_t expects = 0;  // the expect lines typed after it
+    };
+    std::optional<Last> last_;
+    bool taking_ = false;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -45,6 +46,8 @@ constexpr CommandSyntax kSyntax[] = {
     {"fail", Op::Fail, 1, 2, "fail OPERATION [N]",
      "the Nth call from now on of that host operation throws; see zanquil-host operations"},
     {"status", Op::Status, 0, 0, "status", "print the score and the phase"},
+    {"expect", Op::Expect, 1, 1 << 20, "expect LINE|nothing",
+     "a line the command before writes, in order; play checks them"},
 };
 
 constexpr int kMostPlayers = 64;
@@ -159,6 +162,25 @@ Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vo
     return c;
 }
 
+// An expect line takes the rest of its line as it stands, '#' and blanks
+// included: the line it expects is play's, which a comment cannot cut.
+// `expect nothing` is the one exception.
+Command parseExpect(const std::string& line, const std::vector<std::string>& words,
+                    const CommandSyntax& syntax) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::size_t word = line.find_first_not_of(kBlanks);
+    const std::size_t rest = line.find_first_not_of(kBlanks, word + std::strlen(syntax.word));
+    if (rest == std::string::npos || line[rest] == '#')
+        throw usageError("nothing after expect: give the line the command writes, or 'nothing'",
+                         syntax.usage);
+    Command c;
+    c.op = Op::Expect;
+    // No line play prints reads "nothing": the word may take a comment.
+    if (words.size() != 2 || words[1] != kExpectNothing) c.expected = line.substr(rest);
+    c.text = std::string(syntax.word) + " " + line.substr(rest);
+    return c;
+}
+
 }  // namespace
 
 std::string Scenario::where(int line, const std::string& message) const {
@@ -202,6 +224,11 @@ std::optional<Command> parseLine(const std::string& line, int number,
                                  const Vocabulary& vocabulary) {
     const auto words = splitWords(line);
     if (words.empty()) return std::nullopt;
+    if (const CommandSyntax* syntax = findCommand(words[0]); syntax && syntax->op == Op::Expect) {
+        Command c = parseExpect(line, words, *syntax);
+        c.line = number;
+        return c;
+    }
     Command c = parseCommand(words, vocabulary);
     c.line = number;
     c.text = joinWords(words);
@@ -234,17 +261,48 @@ private:
     std::size_t count_ = 0;
 };
 
+// Where an expect line may stand: after a command, and `expect nothing`
+// alone among the expect lines of its command.
+class ExpectOrder {
+public:
+    // The mistake the line makes where it stands, if any.
+    std::optional<std::string> place(const Command& c) {
+        if (c.op != Op::Expect) {
+            afterCommand_ = true;
+            expects_ = 0;
+            nothing_ = false;
+            return std::nullopt;
+        }
+        if (!afterCommand_)
+            return "expect before any command: it says what the command before it writes";
+        const bool nothing = !c.expected;
+        if (nothing_ || (nothing && expects_ > 0))
+            return "'expect nothing' beside other expect lines of the same command";
+        ++expects_;
+        nothing_ = nothing;
+        return std::nullopt;
+    }
+
+private:
+    bool afterCommand_ = false;
+    int expects_ = 0;
+    bool nothing_ = false;
+};
+
 }  // namespace
 
 void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
                    const Vocabulary& vocabulary) {
     const Scenario named{lines.name(), {}};
     Mistakes mistakes(named.name);
+    ExpectOrder expectOrder;
     std::size_t taken = 0;
     try {
         while (auto line = lines.next()) {
             try {
                 auto c = parseLine(*line, lines.lineNumber(), vocabulary);
+                if (const auto misplaced = c ? expectOrder.place(*c) : std::nullopt)
+                    throw LineError(*misplaced);
                 // After a wrong line nothing plays, so nothing more is kept.
                 if (c && mistakes.none()) {
                     take(std::move(*c));

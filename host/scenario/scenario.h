@@ -44,7 +44,8 @@ struct Command {
         Unload,
         Load,
         Fail,
-        Status
+        Status,
+        Expect
     };
     int line = 0;
     std::string text;  // the words, blank-separated, as echoed
@@ -60,6 +61,9 @@ struct Command {
     std::array<int, 2> scores{};  // score: both sides' scores
     std::string operation;        // fail: "Class::operation"
     int nthCall = 1;              // fail: which call from now on throws
+    // expect: the line the command before writes, as play prints it; none
+    // for `expect nothing`.
+    std::optional<std::string> expected;
 };
 
 struct Scenario {
@@ -92,6 +96,8 @@ inline constexpr const char* kMapModes[] = {"marked", "unmarked", "none"};
 inline constexpr const char* kSequenceTypes[] = {"bool", "int", "string"};
 inline constexpr const char* kTruthWords[] = {"true", "false"};
 inline constexpr const char* kPresenceWords[] = {"on", "off"};
+// What `expect` takes for a command that writes no line.
+inline constexpr const char* kExpectNothing = "nothing";
 
 // The words of a line: blank-separated, '#' to the end a comment.
 std::vector<std::string> splitWords(const std::string& line);

@@ -35,9 +35,11 @@ bool ScenarioRunner::loadAtStart(std::ostream& errors) {
 
 // What the module hands the host (its console and chat lines, event names,
 // what it threw) is in the lines: escaped here, where they meet the terminal.
-void writeLinesTo(World& world, std::ostream& out) {
-    world.setSink([&out](const std::string& line) {
-        if (out) out << shownWhole(line) << '\n';
+void writeLinesTo(World& world, std::ostream& out, std::function<void(const std::string&)> seen) {
+    world.setSink([&out, seen = std::move(seen)](const std::string& line) {
+        const std::string shown = shownWhole(line);
+        if (out) out << shown << '\n';
+        if (seen) seen(shown);
     });
     world.setFlush([&out] { out.flush(); });
 }
@@ -110,6 +112,7 @@ void ScenarioRunner::run(const Command& c) {
         case Op::Status:
             world_.emit(statusLine(game.score(0), game.score(1), phaseName(game.phase())));
             break;
+        case Op::Expect: break;  // play checks it; it does nothing in the game
     }
 }
 

@@ -54,7 +54,9 @@ private:
 
 // The world's lines written to `out` while it can be written, escaped as
 // shownWhole() escapes (the module's texts are in them), and handed to its
-// file before each call into the module.
-void writeLinesTo(World& world, std::ostream& out);
+// file before each call into the module. `seen`, when given, is told each
+// line as it was written.
+void writeLinesTo(World& world, std::ostream& out,
+                  std::function<void(const std::string&)> seen = {});
 
 }  // namespace host

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"set znq_nothing ", {}}, Case{"znq_enable ", {"0", "1"}},
                       Case{"znq_overtime_resetongoal 0", {"0"}}, Case{"znq_enable 1 ", {}},
                       Case{"znq_scoretowin ", {}}, Case{"znq_ballgravity ", {}},
-                      Case{"help znq_enable ", {}}, Case{"exit ", {}}, Case{"ex", {"exit"}}));
+                      Case{"help znq_enable ", {}}, Case{"exit ", {}},
+                      Case{"ex", {"exit", "expect"}}, Case{"expect ", {"nothing"}},
+                      Case{"expect no", {"nothing"}}, Case{"expect console: ", {}}));
 
 TEST(Completion, OffersEveryCommandOfTheLanguageAndTheConsolesOwn) {
     const Words all = host::completionCandidates("", kWorld);

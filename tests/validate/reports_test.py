@@ -309,6 +309,12 @@ class JsonDocument(unittest.TestCase):
         self.assertEqual(status, 0, out)
 
 
+def play(module, scenario):
+    """Plays a reproducer as its own line says; gives (status, stdout and stderr)."""
+    status, out, err = host("play", "--trace", "--module", module, scenario)
+    return status, out + err
+
+
 def each_dropped(text, folder):
     """The scenario's commands but one, each left out in turn (never a
     `fail`): (the command left out, the file that holds the rest)."""
@@ -347,8 +353,7 @@ class Reproducers(unittest.TestCase):
     PROMISE_BROKEN = 4
 
     def play(self, module, scenario):
-        status, out, err = host("play", "--trace", "--module", module, scenario)
-        return status, out + err
+        return play(module, scenario)
 
     # A reproducer is a regression test as it stands: its play fails with
     # the status of a broken promise while the module breaks it, and only then.
@@ -435,23 +440,38 @@ class Reproducers(unittest.TestCase):
         status, out, _ = validate(flawed("lead_of_three"), "--check", "rules", "--repro", folder)
         self.assertEqual(status, 1)
         self.assertIn("the sequence 'set znq_overtime 1; goal 0' (2 commands, the shortest", out)
-        with open(os.path.join(folder, "rules.match")) as f:
+        file = os.path.join(folder, "rules.match")
+        with open(file) as f:
             text = f.read()
         self.assertIn("# expected: the model's lines at 'goal 0', command 5 of the scenario:\n"
                       "#   console: Ending game\n#   game: EndGame\n", text)
         self.assertIn("the module's lines:\n#   (no line)\n", text)
+        # The model's lines close it, for play to check.
+        self.assertTrue(text.endswith("\ngoal 0\nexpect console: Ending game\n"
+                                      "expect game: EndGame\n"), text)
+        status, out = self.play(flawed("lead_of_three"), file)
+        self.assertEqual(status, self.PROMISE_BROKEN, out)
+        # A Windows path may join with a backslash.
+        self.assertEqual([l.replace("\\", "/") for l in self.broken(out)], [
+            "host: " + file.replace("\\", "/") + ":15: broken expectation of 'goal 0' (line 14): "
+            "expected \"console: Ending game\" as its line 1, came nothing"], out)
+        status, out = self.play(CONFIG["shipped"], file)
+        self.assertEqual((status, self.broken(out)), (0, []), out)
 
-        # Play breaks no promise of its own here: the lines are what part.
+        # Each command is needed for module and model to part: the lines
+        # apart from the expectations' own.
         def parts(scenario):
-            untraced = lambda played: [l for l in lines_of(played[1]) if
-                                       not l.startswith("trace: ")]
-            mutant = self.play(flawed("lead_of_three"), scenario)
-            shipped = self.play(CONFIG["shipped"], scenario)
-            self.assertEqual((mutant[0], shipped[0]), (0, 0), mutant[1] + shipped[1])
-            return untraced(mutant) != untraced(shipped)
-        self.assertTrue(parts(os.path.join(folder, "rules.match")), text)
-        for line, fewer in each_dropped(text, folder):
+            untraced = lambda played: [l for l in lines_of(played[1]) if not
+                                       l.startswith("trace: ") and not self.broken(l)]
+            return untraced(self.play(flawed("lead_of_three"), scenario)) != \
+                untraced(self.play(CONFIG["shipped"], scenario))
+        commands = "".join(l + "\n" for l in text.splitlines() if not l.startswith("expect "))
+        for line, fewer in each_dropped(commands, folder):
             self.assertFalse(parts(fewer), f"still shows without {line!r}:\n{text}")
+
+    @staticmethod
+    def broken(out):
+        return [l for l in lines_of(out) if " broken expectation of " in l]
 
     def test_passing_checks_write_none_and_a_file_is_no_folder(self):
         folder = scratch("repro-none")
@@ -464,6 +484,34 @@ class Reproducers(unittest.TestCase):
         self.assertEqual(status, 2)
         self.assertEqual(out, "")
         self.assertIn("is a file", err)
+
+
+class EveryReproducer(unittest.TestCase):
+    # Every flaw's reproducers, of every check: each fails as it stands
+    # against the module that wrote it, and passes against the shipped one.
+    # A fault of the load fails the shipped module's load instead.
+    SHIPPED_STATUS = {("swallow_load_unload", "fault-sweep.match"): 1}
+    # Whose load ends play's own process with status 0, its copy carrying on.
+    ENDS_PLAY = {"fork_carry_on"}
+
+    def test_every_reproducer_fails_as_it_stands_and_passes_on_the_shipped_module(self):
+        played = []
+        for flaw in sorted(set(CONFIG["flawed"]) - self.ENDS_PLAY):
+            folder = scratch("repro-all-" + flaw)
+            # Only a hanging module's checks are cut short: the others' run whole.
+            bound = ["--check-timeout", CONFIG["hang_timeout"]] if flaw.startswith("hang") else []
+            validate(flawed(flaw), "--cycles", "5", *bound, "--repro", folder)
+            for name in sorted(os.listdir(folder)):
+                file = os.path.join(folder, name)
+                with self.subTest(flaw=flaw, reproducer=name):
+                    status, out = play(flawed(flaw), file)
+                    self.assertEqual(status, Reproducers.PROMISE_BROKEN, out)
+                    status, out = play(CONFIG["shipped"], file)
+                    self.assertEqual(status, self.SHIPPED_STATUS.get((flaw, name), 0), out)
+                played.append((flaw, name))
+        # The table's flaws that break rules write one for it.
+        for flaw in {"lead_of_three", "swallow", "wrapper_leak"} & set(CONFIG["flawed"]):
+            self.assertIn((flaw, "rules.match"), played)
 
 
 class Escaping(unittest.TestCase):

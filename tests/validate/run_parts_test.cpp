@@ -139,6 +139,35 @@ TEST(Reproducer, ShrinksToTheCommandsTheFailureNeedsAndKeepsTheFaultInPlace) {
     EXPECT_CONTAINS(text, "\nstart\ngoal 0\nfail ServerWrapper::GetTeams 2\ngoal 1\n");
 }
 
+// Where play checks the failure itself, the lines expected follow their
+// command, escaped as play prints them, and shrinking keeps them with it.
+TEST(Reproducer, PutsTheExpectLinesAfterTheirCommand) {
+    Reproduction r;
+    r.commands = commands({"set a 1", "start", "goal 0", "status"});
+    r.expect = Reproduction::Expected{2, {"console: x"}};
+    r.shows = [](const std::vector<host::Command>& cs,
+                 const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
+        if (!has(cs, "start") || !has(cs, "goal 0")) return std::nullopt;
+        for (std::size_t i = 0; i < cs.size(); ++i)
+            if (cs[i].text == "goal 0")
+                return Reproduction::Shown{"e", "c", Reproduction::Expected{i, {"console: \x1b"}}};
+        return std::nullopt;
+    };
+    const Reproduction shrunk = shrink(r);
+    ASSERT_TRUE(shrunk.expect);
+    EXPECT_EQ(shrunk.expect->command, 1u);
+    EXPECT_TRUE(reproducerText("rules", "m.so", "f.match", shrunk, 4)
+                    .ends_with("\nstart\ngoal 0\nexpect console: \\x1b\n"));
+
+    r.expect = Reproduction::Expected{1, {}};
+    EXPECT_CONTAINS(reproducerText("rules", "m.so", "f.match", r, 4),
+                    "\nstart\nexpect nothing\ngoal 0\n");
+    r.expect = Reproduction::Expected{2, {"game: EndGame"}, "status: score 3:1 ended"};
+    EXPECT_TRUE(reproducerText("rules", "m.so", "f.match", r, 4)
+                    .ends_with("\ngoal 0\nexpect game: EndGame\nstatus\n"
+                               "expect status: score 3:1 ended\nstatus\n"));
+}
+
 TEST(Reproducer, PlacesAFaultOfTheLoadOrOfTheLastUnload) {
     Reproduction r;
     r.commands = commands({"goal 0"});

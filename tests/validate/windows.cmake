@@ -167,7 +167,7 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   PLATFORM windows
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
-  TESTS ChoosingChecks JunitReport JsonDocument Reproducers Escaping InProcess SideBySide)
+  TESTS ChoosingChecks JunitReport JsonDocument Reproducers EveryReproducer Escaping InProcess SideBySide)
 
 # A thread of the module's that crashes as the module is unloaded crashes
 # each check that loads it, at once, with the exception's code: Wine's

@@ -77,7 +77,8 @@ std::string lines(const std::vector<std::string>& lines) {
 Reproduction::Shown shownOf(const std::vector<const Command*>& run, const Parting& parting) {
     return {fmt::format("the model's lines at '{}', command {} of the scenario:\n{}",
                         run[parting.command]->text, parting.command + 1, lines(parting.expected)),
-            fmt::format("{}; the module's lines:\n{}", parting.what, lines(parting.came))};
+            fmt::format("{}; the module's lines:\n{}", parting.what, lines(parting.came)),
+            Reproduction::Expected{parting.command, parting.expected, parting.status}};
 }
 
 // A failure a person can act on: the sequence, where the two part, and a
@@ -116,7 +117,8 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
             const auto p = RulesPlayer(module).play(again);
             if (!p || p->expected != expected || p->came != came) return std::nullopt;
             return shownOf(again, *p);
-        }};
+        },
+        std::move(shown.expect)};
     return fail(detail, std::move(reproduction));
 }
 

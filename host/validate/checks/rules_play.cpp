@@ -107,7 +107,8 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
             return Parting{i, std::move(expected), std::move(lines), std::move(what)};
         }
         if (auto game = gameDiffers(rules, world.gameState()))
-            return Parting{i, std::move(expected), std::move(lines), std::move(*game)};
+            return Parting{i, std::move(expected), std::move(lines), std::move(*game),
+                           statusLine(rules.score(0), rules.score(1), phaseName(rules.phase()))};
     }
     return std::nullopt;
 }

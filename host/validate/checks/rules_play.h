@@ -24,6 +24,8 @@ struct Parting {
     std::vector<std::string> expected;
     std::vector<std::string> came;
     std::string what;  // one line
+    // The model's status line, when the game they leave is what differs.
+    std::optional<std::string> status = std::nullopt;
 };
 
 class RulesPlayer {

@@ -56,6 +56,15 @@ std::string shellWord(std::string_view word) {
     return out;
 }
 
+std::string expectLines(const Reproduction::Expected& expected) {
+    if (expected.lines.empty()) return fmt::format("expect {}\n", kExpectNothing);
+    std::string text;
+    // As play prints them: escaped.
+    for (const std::string& line : expected.lines) text += "expect " + shownWhole(line) + '\n';
+    if (expected.status) text += "status\nexpect " + shownWhole(*expected.status) + '\n';
+    return text;
+}
+
 std::string failCommand(const PlacedFault& fault) {
     return fmt::format("fail {} {}", fault.operation, fault.nth);
 }
@@ -76,6 +85,7 @@ Reproduction shrink(Reproduction r) {
             // What the file says came is what its own commands show.
             r.expected = std::move(shown->expected);
             r.came = std::move(shown->came);
+            r.expect = std::move(shown->expect);
             r.commands = std::move(fewer);
             r.fault = std::move(fault);
             dropped = true;
@@ -104,6 +114,7 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
         if (r.fault && r.fault->command == static_cast<int>(i))
             text += failCommand(*r.fault) + '\n';
         text += r.commands[i].text + '\n';
+        if (r.expect && r.expect->command == i) text += expectLines(*r.expect);
     }
     if (r.fault && r.fault->command >= static_cast<int>(r.commands.size()))
         text += failCommand(*r.fault) + '\n';

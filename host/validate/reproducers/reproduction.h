@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +25,18 @@ struct PlacedFault {
 // what came, and a judge that plays a variation and tells how the same
 // failure shows there, if it still does.
 struct Reproduction {
+    // Expect lines for the command at `command`: the lines it should write,
+    // and where the game it leaves is what differs, the line of a `status`
+    // after it.
+    struct Expected {
+        std::size_t command = 0;
+        std::vector<std::string> lines;
+        std::optional<std::string> status = std::nullopt;
+    };
     struct Shown {
         std::string expected;
         std::string came;
+        std::optional<Expected> expect = std::nullopt;
     };
 
     std::string played;  // which scenario: a name of the set, "cycle 3 (seed 1)"
@@ -37,6 +47,9 @@ struct Reproduction {
     std::function<std::optional<Shown>(const std::vector<Command>&,
                                        const std::optional<PlacedFault>&)>
         shows;
+    // Where play checks the failure itself; the other checks' failures show
+    // as a broken promise of play's own.
+    std::optional<Expected> expect = std::nullopt;
 };
 
 }  // namespace host::validate

@@ -173,8 +173,9 @@ TEST(Scenario, EveryCommandOfTheLanguageParses) {
         "set znq_enable 1\ngame local\ngame online\ngame menu\nmap marked\nmap unmarked\nmap none\n"
         "seqvar A bool true\nseqvar A bool false\nseqvar A int -3\nseqvar A string x\nserver on\n"
         "server off\nteams 0\nteams 2\nball on\nball off\nplayers 0\nplayers 4\nstart\nspawn\n"
-        "goal 0\ngoal 1\nscore 3 4\nnotify\nunload\nload\nfail TeamWrapper::GetScore 2\nstatus\n");
-    EXPECT_EQ(s.commands.size(), 29u);
+        "goal 0\ngoal 1\nscore 3 4\nnotify\nunload\nload\nfail TeamWrapper::GetScore 2\nstatus\n"
+        "expect status: score 3:4 playing\n");
+    EXPECT_EQ(s.commands.size(), 30u);
 }
 
 TEST(Scenario, EachModeWordParsesAsItsMode) {
