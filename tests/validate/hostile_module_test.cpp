@@ -7,8 +7,6 @@
 // outcome is read as the type the validator decides.
 #include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,55 +205,26 @@ TEST(HostileModule, ThatStopsTheValidatorIsNamedWithItsSignal) {
               fmt::format("the module called kill({}, SIGSTOP), which a check refuses", getpid()));
 }
 
-// What a module needs of the machine beyond processes of its own.
-enum class Needs { nothing, ownNamespace };
-
 struct Hog {
     const char* name;
     const char* module;
-    Needs needs = Needs::nothing;
+    // Where the filter refuses the call that hides the memory before any
+    // is held; the watch's own count of such memory is shown against
+    // processes of memory_watch_test's own.
+    std::string detail = "used more than 128 MiB";
 };
-
-bool writeFile(const char* path, const std::string& text) {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    const bool written =
-        fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) ::close(fd);
-    return written;
-}
-
-// Whether a process may make a user and a mount namespace of its own and
-// write a file of a ramfs it mounts there, as ramfs_hold does.
-bool mayMountInOwnNamespace() {
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
-        const bool mounted = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-                             writeFile("/proc/self/setgroups", "deny") &&
-                             writeFile("/proc/self/uid_map", "0 " + uid + " 1") &&
-                             writeFile("/proc/self/gid_map", "0 " + gid + " 1") &&
-                             mount("zqv", "/tmp", "ramfs", 0, nullptr) == 0 &&
-                             ::open("/tmp/zqv-probe", O_RDWR | O_CREAT | O_CLOEXEC, 0600) >= 0;
-        _exit(mounted ? 0 : 1);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class MemoryHog : public ::testing::TestWithParam<Hog> {};
 
 // Memory taken on the heap, or held in a file in memory however the
 // module hides it, counts against the bound alike.
 TEST_P(MemoryHog, FailsPastTheMemoryBound) {
-    if (GetParam().needs == Needs::ownNamespace && !mayMountInOwnNamespace())
-        GTEST_SKIP() << "this machine gives a process no user and mount namespace to mount a "
-                        "ramfs in";
     host::validate::Options options = optionsFor(GetParam().module);
     options.checkMemoryMib = 128;  // past what a check takes under sanitizers
     for (const std::string& name : kLoading) {
         const CheckRun run = runInChild(name, options);
         EXPECT_EQ(run.outcome, Outcome::failed) << name << ": " << run.detail;
-        EXPECT_EQ(run.detail, "used more than 128 MiB");
+        EXPECT_EQ(run.detail, GetParam().detail);
     }
     EXPECT_EQ(runInChild("record", options).outcome, Outcome::passed);
 }
@@ -266,15 +235,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Hog{"HoldsAnUnmappedMemfd", FLAWED_MEMFD_HOLD},
                       Hog{"HoldsUnmappedSharedMemory", FLAWED_SHM_HOLD},
                       Hog{"MapsSharedMemory", FLAWED_SECTION_HOLD},
-                      Hog{"HoldsMemoryInARamfsOfItsOwn", FLAWED_RAMFS_HOLD, Needs::ownNamespace},
+                      Hog{"HoldsMemoryInARamfsOfItsOwn", FLAWED_RAMFS_HOLD,
+                          "the module called unshare(CLONE_NEWNS|CLONE_NEWUSER), which a check "
+                          "refuses"},
                       Hog{"HoldsAMemfdOnlyADroppedMappingKeeps", FLAWED_DROPPED_MAPPING_HOLD},
-                      Hog{"HoldsAMemfdUndumpable", FLAWED_UNDUMPABLE_HOLD}),
+                      Hog{"HoldsAMemfdUndumpable", FLAWED_UNDUMPABLE_HOLD,
+                          "the module called prctl(PR_SET_DUMPABLE, 0), which a check refuses"}),
     caseName);
 
-// Run as an ordinary user, the validator cannot read an undumpable process
-// of the check, which then counts as over the bound. Root runs it as user
+// Run as an ordinary user, the validator could not read an undumpable
+// process of the check (memory_watch_test counts one as over the bound):
+// the filter refuses the call that would make one. Root runs it as user
 // 65534 for the test.
-TEST(HostileModule, UndumpableToAnOrdinaryUserFailsPastTheMemoryBound) {
+TEST(HostileModule, UndumpableToAnOrdinaryUserIsRefused) {
     enum : int { cannotDrop = 125, cannotRun = 126 };
     int output[2];
     ASSERT_EQ(pipe(output), 0);
@@ -302,7 +275,9 @@ TEST(HostileModule, UndumpableToAnOrdinaryUserFailsPastTheMemoryBound) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     if (WEXITSTATUS(status) == cannotDrop) GTEST_SKIP() << "cannot become user 65534 here";
     ASSERT_NE(WEXITSTATUS(status), cannotRun) << "cannot run " << ZANQUIL_HOST_PATH;
-    EXPECT_CONTAINS(text, "FAIL hooks: used more than 128 MiB\n0 passed, 1 failed\n");
+    EXPECT_CONTAINS(text,
+                    "FAIL hooks: the module called prctl(PR_SET_DUMPABLE, 0), which a check "
+                    "refuses\n0 passed, 1 failed\n");
 }
 
 // Descriptors by the thousand in many processes make each look at the
