@@ -20,11 +20,16 @@ std::string SetNames::unregistered(const std::string& scenario,
     std::sort(wrong.begin(), wrong.end());
     const Scenario named{scenario, {}};
     std::string text;
-    for (std::size_t i = 0; i < wrong.size() && i < kShownMistakes; ++i)
-        text += (text.empty() ? "" : "\n") + named.where(wrong[i].first, wrong[i].second);
-    if (wrong.size() > kShownMistakes)
-        text += "\n" + scenario + ": " + std::to_string(wrong.size() - kShownMistakes) +
-                " more wrong lines not shown";
+    for (std::size_t i = 0; i < wrong.size() && i < kShownMistakes; ++i) {
+        if (!text.empty()) text += '\n';
+        text += named.where(wrong[i].first, wrong[i].second);
+    }
+    if (wrong.size() > kShownMistakes) {
+        text += '\n';
+        text += scenario;
+        text +=
+            ": " + std::to_string(wrong.size() - kShownMistakes) + " more wrong lines not shown";
+    }
     return text;
 }
 
