@@ -47,10 +47,11 @@ build() {
     cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$2"
 }
 
-# ctest's record of failed tests is rewritten only when one fails.
+# ctest's record of failed tests is rewritten only when one fails. A test
+# that runs work side by side itself (the linter) takes ZANQUIL_TEST_JOBS.
 suite() {
     rm -f "${tree[$1]}/Testing/Temporary/LastTestsFailed.log"
-    ctest --preset "$1" -j "$2"
+    ZANQUIL_TEST_JOBS=$2 ctest --preset "$1" -j "$2"
 }
 
 # The build jobs: a third each, the sanitizer tree, the slowest, taking what
