@@ -1,7 +1,8 @@
 # The front door: every target installs what it needs first.
 .PHONY: all deps demo test lint sanitize fuzz bench windows windows-test windows-reproducible clean
 
-# Each test tree runs with as many jobs as the machine has cores.
+# The jobs the test trees build and run with, shared among them all: as
+# many as the machine has cores, or fewer (make test JOBS=4).
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 all: deps
@@ -20,23 +21,14 @@ demo:
 	build/demo/bin/zanquil-host play --echo scenarios/demo.match
 
 # The three trees build side by side, so that one's last, slow steps overlap
-# the others' work. Then the Linux suites run one after the other while the
-# Windows suite, which mostly waits on Wine, runs beside them; each target's
-# output is kept together.
+# the others' work, JOBS jobs among them. Then the Linux suites run one after
+# the other while the Windows suite, which mostly waits on Wine, runs beside
+# them, JOBS jobs among them again. Every suite runs, whatever another's
+# result; each line comes as it is made, after its suite's name, and the
+# last lines say how each suite ended (cmake/test-suites.sh).
 test: deps
 	@cmake/install-deps.sh windows
-	$(MAKE) -j3 -O build-default build-sanitize build-windows
-	$(MAKE) -j2 -O suites-linux suite-windows
-
-.PHONY: build-default build-sanitize build-windows suites-linux suite-windows
-build-default build-sanitize build-windows: build-%:
-	cmake --preset $* >/dev/null
-	cmake --build --preset $*
-suites-linux:
-	ctest --preset default -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
-suite-windows:
-	ctest --preset windows -j $(JOBS)
+	cmake/test-suites.sh $(JOBS)
 
 # clang-tidy over the project's own sources with the root .clang-tidy, from
 # the default tree's compile database; the test suite runs it too.

@@ -5,6 +5,9 @@ database. Usage: cmake/lint.py BUILD_DIR [CLANG_TIDY]
 The database is g++'s; the flags clang does not know are kept out of
 clang-tidy's view through a copy of it. Any finding fails the run.
 
+It runs as many clang-tidy processes as ZANQUIL_TEST_JOBS says (make test
+sets it to its suite's share of the machine), else one a core.
+
 In a mingw-w64 cross tree only the sources with code of their own for
 Windows are linted (the rest are the Linux tree's), as clang sees them for
 that target, with the cross compiler's C++ headers."""
@@ -20,6 +23,11 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LINTED = ("host", "ZanquilPlugin", "sdk", "model")
 GCC_ONLY = {"-fno-gnu-unique"}
+
+
+def lint_jobs():
+    jobs = os.environ.get("ZANQUIL_TEST_JOBS", "")
+    return int(jobs) if jobs.isdigit() and int(jobs) > 0 else os.cpu_count() or 2
 
 
 def own_sources(database):
@@ -95,7 +103,7 @@ def main():
             return subprocess.run([tidy, "-p", folder, "--quiet", entry["file"]],
                                   capture_output=True, text=True)
 
-        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        with concurrent.futures.ThreadPoolExecutor(lint_jobs()) as pool:
             results = list(pool.map(run, entries))
     failed = [r for r in results if r.returncode != 0]
     for result in failed:

@@ -10,3 +10,10 @@ install(TARGETS pluginsdk
         LIBRARY DESTINATION lib COMPONENT sdk
         ARCHIVE DESTINATION lib COMPONENT sdk
         RUNTIME DESTINATION bin COMPONENT host)
+# A cross build for Windows offers {fmt} too, its headers as a header-only
+# package in DIR/fmt/, which the module's project falls back on when the
+# target has no {fmt} of its own (Debian has none for mingw-w64).
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/fmt/fmt-config.cmake DESTINATION fmt COMPONENT sdk)
+  install(DIRECTORY ${ZANQUIL_HOST_INCLUDE_DIR}/fmt DESTINATION fmt/include COMPONENT sdk)
+endif()

@@ -253,7 +253,8 @@ std::variant<CommandLine, ParseEnd> parseCommandLine(int argc, char** argv) {
 
     if (validateCommand.parsed()) {
         if (!reportPlacesUsable(line.mode)) return ParseEnd::usageFailed;
-        line.mode.startedAs = argc > 0 ? argv[0] : "";
+        // Its reproducers name it by its whole path, to be played from any folder.
+        line.mode.startedAs = programFile().string();
         line.command = !line.childChannel.empty() ? Subcommand::ValidateChild
                        : list                     ? Subcommand::ListChecks
                                                   : Subcommand::Validate;

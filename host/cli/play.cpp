@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "checks/zanquil/fault_positions.h"
@@ -9,8 +10,10 @@
 #include "held_scenario.h"
 #include "profile.h"
 #include "promise_lines.h"
+#include "quoted.h"
 #include "scenario.h"
 #include "scenario_runner.h"
+#include "set_names.h"
 #include "stop_signals.h"
 #include "world.h"
 
@@ -30,8 +33,10 @@ bool swallowAllowed(std::string_view event, std::span<const std::string> calls,
 // scenario's way.
 host::Vocabulary scenarioVocabulary() {
     host::Vocabulary vocabulary;
-    for (const host::CvarRegistration& r : host::zanquil::cvars())
+    for (const host::CvarRegistration& r : host::zanquil::cvars()) {
         vocabulary.variables.push_back(r.name);
+        if (host::takesNumber(r)) vocabulary.numbers.push_back(r.name);
+    }
     return vocabulary;
 }
 
@@ -52,23 +57,59 @@ void playCommands(const host::HeldScenario& held, host::ScenarioRunner& runner,
     expectations.end();
 }
 
+// Loads the module and checks every `set` line's variable against its
+// registrations: those wrong and the lines that do not parse (`mistakes`)
+// are listed at once on standard error, and then nothing plays. False, with
+// how the run ends in `end`, when the play cannot begin.
+bool readyToPlay(const std::string& mistakes, const std::string& scenario,
+                 const host::SetNames& names, host::ScenarioRunner& runner, host::World& world,
+                 RunEnd& end) {
+    end.kind = RunEnd::Kind::scenarioFailed;
+    // A module that cannot be loaded names no registrations: the lines that
+    // do not parse stand alone, as they would before any load.
+    std::ostringstream unused;
+    if (!mistakes.empty() && (!names.any() || !runner.loadAtStart(unused))) {
+        std::cerr << mistakes << '\n';
+        return false;
+    }
+    if (mistakes.empty() && !runner.loadAtStart(std::cerr)) {
+        end.kind = RunEnd::Kind::moduleFailed;
+        return false;
+    }
+    std::string wrong = mistakes;
+    const std::string unregistered = names.unregistered(scenario, world.consoleRegistry());
+    if (!unregistered.empty()) wrong += (wrong.empty() ? "" : "\n") + unregistered;
+    if (wrong.empty()) {
+        end.kind = RunEnd::Kind::finished;
+        return true;
+    }
+    runner.finish();
+    std::cout.flush();
+    std::cerr << wrong << '\n';
+    return false;
+}
+
 }  // namespace
 
 RunEnd play(const PlayOptions& options) {
     const host::StopSignals stops;
     std::optional<host::HeldScenario> held;
+    host::SetNames names;
+    std::string mistakes;
     try {
-        held.emplace(host::readScenarioFile(options.scenario, scenarioVocabulary()));
+        held.emplace(host::readScenarioFile(options.scenario, scenarioVocabulary(),
+                                            [&](const host::Command& c) { names.note(c); }));
     } catch (const host::ScenarioError& e) {
         // What was cut short by a request to stop is no fault of the scenario.
         if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
-        std::cerr << e.what() << '\n';
-        return {RunEnd::Kind::scenarioFailed};
+        mistakes = e.what();
     }
     if (const int signal = host::StopSignals::pending()) return RunEnd::stoppedBy(signal);
 
     host::World world{host::zanquil::kMarker};
-    host::Expectations expectations(held->name(),
+    // Named as the scenario's messages name it: held is empty when a line
+    // is wrong, and the expectations are then never judged.
+    host::Expectations expectations(host::shownWhole(options.scenario),
                                     [&world](const std::string& line) { world.emit(line); });
     host::writeLinesTo(world, std::cout,
                        [&expectations](const std::string& line) { expectations.seen(line); });
@@ -76,8 +117,9 @@ RunEnd play(const PlayOptions& options) {
     host::PromiseWatch promises(world, swallowAllowed);
     host::ScenarioRunner runner(world, options.module);
     promises.watch(runner);
-    if (!runner.loadAtStart(std::cerr)) return {RunEnd::Kind::moduleFailed};
     RunEnd end;
+    if (!readyToPlay(mistakes, host::shownWhole(options.scenario), names, runner, world, end))
+        return end;
     try {
         playCommands(*held, runner, expectations, options.echo);
     } catch (const host::LoadError& e) {

@@ -10,6 +10,8 @@ inline constexpr const char* kDefaultModuleName = "ZanquilPlugin.dll";
 inline constexpr const char* kDefaultModuleName = "ZanquilPlugin.so";
 #endif
 
+// The running program's file, by its whole path.
+std::filesystem::path programFile();
 // The folder of the running program.
 std::filesystem::path programDirectory();
 

@@ -44,7 +44,10 @@ std::wstring wide(std::string_view bytes) {
 }
 
 // Set while the console's read waits, so that a Ctrl-C or Ctrl-Break wakes
-// it up: some consoles (Wine's) go on reading after the control event.
+// it up: some consoles (Wine's) go on reading after the control event. The
+// wake-up is a key that ends the read as Tab does, short of the line's end,
+// so that the console keeps the dropped line out of its history.
+constexpr wchar_t kWakeUp = L'\x1f';
 std::atomic<HANDLE> readingFrom{nullptr};
 std::atomic<bool> woken{false};
 
@@ -54,17 +57,16 @@ BOOL WINAPI wakeTheRead(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     if (const HANDLE input = readingFrom.load()) {
         woken = true;
-        INPUT_RECORD enter[2]{};
+        INPUT_RECORD wakeUp[2]{};
         for (int i = 0; i < 2; ++i) {
-            enter[i].EventType = KEY_EVENT;
-            KEY_EVENT_RECORD& key = enter[i].Event.KeyEvent;
+            wakeUp[i].EventType = KEY_EVENT;
+            KEY_EVENT_RECORD& key = wakeUp[i].Event.KeyEvent;
             key.bKeyDown = i == 0;
             key.wRepeatCount = 1;
-            key.wVirtualKeyCode = VK_RETURN;
-            key.uChar.UnicodeChar = L'\r';
+            key.uChar.UnicodeChar = kWakeUp;
         }
         DWORD written = 0;
-        WriteConsoleInputW(input, enter, 2, &written);
+        WriteConsoleInputW(input, wakeUp, 2, &written);
     }
     return FALSE;
 }
@@ -85,8 +87,8 @@ public:
         for (;;) {
             std::wstring got = read(typed);
             // The rest of a line longer than a read.
-            while (!got.empty() && got.back() != L'\n' && got.find(L'\t') == std::wstring::npos &&
-                   !woken) {
+            while (!got.empty() && got.back() != L'\n' && got.back() != kWakeUp &&
+                   got.find(L'\t') == std::wstring::npos && !woken) {
                 if (got.size() > kLongestLine)
                     throw ScenarioError("console: a line longer than 1 MiB was typed");
                 const std::wstring more = read({});
@@ -125,7 +127,7 @@ private:
         CONSOLE_READCONSOLE_CONTROL control{};
         control.nLength = sizeof control;
         control.nInitialChars = static_cast<ULONG>(typed.size());
-        control.dwCtrlWakeupMask = 1u << L'\t';
+        control.dwCtrlWakeupMask = (1u << L'\t') | (1u << kWakeUp);
         DWORD count = 0;
         readingFrom = input_;
         const BOOL ok = ReadConsoleW(input_, buffer.data(), static_cast<DWORD>(buffer.size()),

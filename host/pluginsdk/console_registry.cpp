@@ -16,6 +16,10 @@ Held holdWithinBounds(const CvarRegistration& r, float value) {
     return held;
 }
 
+bool takesNumber(const CvarRegistration& r) {
+    return r.hasMin || r.hasMax || wholeNumber(r.defaultValue);
+}
+
 ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
     registrations_.push_back(r);
     auto& slot = variables_[r.name];
@@ -29,17 +33,10 @@ ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
 
 void ConsoleRegistry::set(const std::string& name, const std::string& value) {
     auto it = variables_.find(name);
-    if (it == variables_.end()) {
-        std::vector<std::string_view> names;
-        for (const auto& registered : variables_) names.emplace_back(registered.first);
-        const std::string hint = didYouMean(name, names);
-        throw HostError("console variable " + shown(name) + " is not registered" +
-                        (hint.empty() ? "" : "; " + hint));
-    }
+    if (it == variables_.end()) throw HostError(unregistered(name));
     ConsoleVariable& cv = *it->second;
     const CvarRegistration& r = cv.registration;
-    const bool numeric = r.hasMin || r.hasMax || wholeNumber(r.defaultValue);
-    if (!numeric) {
+    if (!takesNumber(r)) {
         cv.value = value;
         return;
     }
@@ -53,6 +50,15 @@ void ConsoleRegistry::set(const std::string& name, const std::string& value) {
         return;
     }
     cv.value = fmt::format("{}", holdWithinBounds(r, *number).value);
+}
+
+std::string ConsoleRegistry::unregistered(const std::string& name) const {
+    if (variables_.contains(name)) return "";
+    std::vector<std::string_view> names;
+    for (const auto& registered : variables_) names.emplace_back(registered.first);
+    const std::string hint = didYouMean(name, names);
+    return "console variable " + shown(name) + " is not registered" +
+           (hint.empty() ? "" : "; " + hint);
 }
 
 const ConsoleVariable* ConsoleRegistry::find(std::string_view name) const {

@@ -31,6 +31,9 @@ struct Held {
     HeldAt at;
 };
 SDK_API Held holdWithinBounds(const CvarRegistration& r, float value);
+// Whether the variable takes only a number: a bounded one, or one whose
+// default is a number.
+SDK_API bool takesNumber(const CvarRegistration& r);
 
 struct ConsoleVariable : Node {
     ConsoleVariable(World& w, CvarRegistration r)
@@ -54,6 +57,9 @@ public:
     // is not registered or the value is refused.
     void set(const std::string& name, const std::string& value);
     const ConsoleVariable* find(std::string_view name) const;
+    // Why `set` refuses the name, with what it likely meant; empty when the
+    // name is registered.
+    std::string unregistered(const std::string& name) const;
     Node& node(const std::string& name);
     // Every registerCvar call, in order, repeats included.
     const std::vector<CvarRegistration>& registrations() const { return registrations_; }

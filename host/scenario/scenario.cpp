@@ -10,6 +10,7 @@
 
 #include "line_reader.h"
 #include "nearest_names.h"
+#include "number_text.h"
 #include "quoted.h"
 #include "world.h"
 
@@ -105,6 +106,15 @@ LineError unknownCommand(const std::vector<std::string>& words, const Vocabulary
     return LineError(hint.empty() ? unknown : unknown + "; " + hint);
 }
 
+// A value that a variable taking only numbers would refuse as the line plays.
+void checkSetValue(const Command& c, const Vocabulary& vocabulary) {
+    const auto& numbers = vocabulary.numbers;
+    if (std::find(numbers.begin(), numbers.end(), c.variable) == numbers.end()) return;
+    if (!wholeNumber(c.value))
+        throw LineError("console variable " + shown(c.variable) + " takes a number, not " +
+                        quoted(c.value));
+}
+
 Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vocabulary) {
     const CommandSyntax* syntax = findCommand(words[0]);
     if (!syntax) throw unknownCommand(words, vocabulary);
@@ -120,6 +130,7 @@ Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vo
         case Op::Set:
             c.variable = words[1];
             c.value = words[2];
+            checkSetValue(c, vocabulary);
             break;
         case Op::Game: c.gameMode = p.choice<GameMode>(1, kGameModes); break;
         case Op::Map: c.mapMode = p.choice<MapMode>(1, kMapModes); break;
@@ -292,7 +303,7 @@ private:
 }  // namespace
 
 void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
-                   const Vocabulary& vocabulary) {
+                   const Vocabulary& vocabulary, const std::function<void(const Command&)>& note) {
     const Scenario named{lines.name(), {}};
     Mistakes mistakes(named.name);
     ExpectOrder expectOrder;
@@ -303,6 +314,7 @@ void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take
                 auto c = parseLine(*line, lines.lineNumber(), vocabulary);
                 if (const auto misplaced = c ? expectOrder.place(*c) : std::nullopt)
                     throw LineError(*misplaced);
+                if (c && note) note(*c);
                 // After a wrong line nothing plays, so nothing more is kept.
                 if (c && mistakes.none()) {
                     take(std::move(*c));

@@ -119,6 +119,9 @@ struct Vocabulary {
     std::vector<std::string> variables;
     // Further words a slip may have meant, suggested with the commands.
     std::vector<std::string> otherWords;
+    // The variables that take only a number: a `set` of one to anything
+    // else is a wrong line.
+    std::vector<std::string> numbers;
 };
 
 // Parses line `number` of a scenario; nothing for a blank or comment line.
@@ -133,18 +136,21 @@ class HeldScenario;
 inline constexpr std::size_t kShownMistakes = 20;
 
 // Reads and checks the whole scenario, giving each command to `take` in
-// order until a line is wrong (then nothing plays). Throws ScenarioError, after the last line,
+// order until a line is wrong (then nothing plays), and every command that
+// parses, wrong lines before it or not, to `note`. Throws ScenarioError, after the last line,
 // listing every line that does not parse ("SCENARIO:LINE: message", one a line, the first
 // kShownMistakes of them and then how many more), and the reason when the
 // scenario cannot be read.
 void checkScenario(LineReader& lines, const std::function<void(Command&&)>& take,
-                   const Vocabulary& vocabulary = {});
+                   const Vocabulary& vocabulary = {},
+                   const std::function<void(const Command&)>& note = {});
 // The whole scenario, checked, as commands.
 Scenario parseScenario(LineReader& lines);
 // Reads the named scenario file, or standard input for "-", as bytes, and
 // holds it checked for play. Throws ScenarioError, with the system's reason
 // when it cannot be read.
-HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary = {});
+HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary = {},
+                              const std::function<void(const Command&)>& note = {});
 // The same for scenario text held in memory.
 Scenario parseScenarioText(const std::string& text, std::string name);
 

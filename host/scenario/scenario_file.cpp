@@ -21,16 +21,18 @@ struct CloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-HeldScenario held(LineReader& lines, const Vocabulary& vocabulary) {
+HeldScenario held(LineReader& lines, const Vocabulary& vocabulary,
+                  const std::function<void(const Command&)>& note) {
     HeldScenario scenario(lines.name());
     checkScenario(
-        lines, [&](Command&& c) { scenario.add(c); }, vocabulary);
+        lines, [&](Command&& c) { scenario.add(c); }, vocabulary, note);
     return scenario;
 }
 
 }  // namespace
 
-HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary) {
+HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabulary,
+                              const std::function<void(const Command&)>& note) {
     // Every message names the scenario as a terminal may show it.
     const std::string name = shownWhole(file);
     if (file == "-") {
@@ -39,7 +41,7 @@ HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabul
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
         LineReader lines = LineReader::ofFile(stdin, name);
-        return held(lines, vocabulary);
+        return held(lines, vocabulary, note);
     }
     errno = 0;
     const std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
@@ -49,7 +51,7 @@ HeldScenario readScenarioFile(const std::string& file, const Vocabulary& vocabul
                             (error ? std::strerror(error) : "unknown reason"));
     }
     LineReader lines = LineReader::ofFile(in.get(), name);
-    return held(lines, vocabulary);
+    return held(lines, vocabulary, note);
 }
 
 }  // namespace host

@@ -4,13 +4,11 @@
 #                          names each part (headers/, x64/, base/)
 #   SCRATCH/ZanquilPlugin  a copy of the module's folder, and nothing else of
 #                          the tree
-#   SCRATCH/fmt            with FMT_PACKAGE: {fmt} as a package of its headers
-#                          alone, for a cross build, which has none
+# With WITH_FMT, the SDK folder must offer {fmt} as a header-only package in
+# fmt/, as a cross build's does.
 #
 #   cmake -DTREE=<build tree> -DMODULE_SOURCE=<ZanquilPlugin/> -DSDK_HEADERS=<sdk/include>
-#         -DSCRATCH=<folder>
-#         [-DFMT_PACKAGE=<fmt-config.cmake> -DFMT_HEADERS=<folder holding fmt/>]
-#         -P prepare.cmake
+#         -DSCRATCH=<folder> [-DWITH_FMT=ON] -P prepare.cmake
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var TREE MODULE_SOURCE SDK_HEADERS SCRATCH)
@@ -37,11 +35,18 @@ foreach(header IN LISTS headers)
     string(APPEND problems "  include/${header} missing\n")
   endif()
 endforeach()
+set(fmt_part "^fmt/(fmt-config\\.cmake|include/fmt/.*\\.h)$")
 foreach(file IN LISTS installed)
+  if(WITH_FMT AND file MATCHES "${fmt_part}")
+    continue()
+  endif()
   if(NOT file MATCHES "^(include/bakkesmod/.*\\.h|src/bakkesmod_plugin\\.cpp|lib/(libpluginsdk\\.so|libpluginsdk\\.dll\\.a|pluginsdk\\.lib))$")
     string(APPEND problems "  ${file} is no part of an SDK folder\n")
   endif()
 endforeach()
+if(WITH_FMT AND NOT EXISTS ${SCRATCH}/sdk/fmt/fmt-config.cmake)
+  string(APPEND problems "  fmt/fmt-config.cmake missing: the target has no {fmt} of its own\n")
+endif()
 file(GLOB libraries ${SCRATCH}/sdk/lib/*)
 list(LENGTH libraries library_count)
 if(NOT library_count EQUAL 1 OR NOT EXISTS ${SCRATCH}/sdk/src/bakkesmod_plugin.cpp)
@@ -57,8 +62,4 @@ file(COPY ${SCRATCH}/sdk/src/bakkesmod_plugin.cpp DESTINATION ${SCRATCH}/sdk-par
 
 file(COPY ${MODULE_SOURCE}/ DESTINATION ${SCRATCH}/ZanquilPlugin PATTERN build EXCLUDE)
 
-if(FMT_PACKAGE)
-  file(COPY ${FMT_PACKAGE} DESTINATION ${SCRATCH}/fmt)
-  file(COPY ${FMT_HEADERS}/fmt DESTINATION ${SCRATCH}/fmt/include)
-endif()
 message(STATUS "${SCRATCH}: sdk/ (${installed}), ZanquilPlugin/")

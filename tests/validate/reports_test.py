@@ -410,26 +410,44 @@ class Reproducers(unittest.TestCase):
                     with open(kept) as f:
                         self.assertEqual(f.read(), "keep me\n")
 
-    def test_its_play_line_runs_in_a_shell_as_it_stands(self):
-        if CONFIG["platform"] != "linux":
-            self.skipTest("the line is for the platform's own shell")
+    # The line plays the file from any folder: the program, the module and
+    # the file by their whole paths, quoted. Under Wine a second line does
+    # the same from the Unix shell, through the launcher.
+    def test_its_play_line_runs_in_a_shell_as_it_stands_from_any_folder(self):
         work = scratch("repro-shell")
-        module = os.path.join(work, "a module's dir", "flawed swallow.so")
+        elsewhere = scratch("repro-shell-elsewhere")
+        module = os.path.join(work, "a module's dir", "flawed swallow" + CONFIG["suffix"])
         os.makedirs(os.path.dirname(module))
         shutil.copy(flawed("swallow"), module)
         # Started by a path of its own, relative to where it runs, the
         # module and the folder named relative to it too.
-        program = os.path.relpath(CONFIG["host"][0], work)
-        run = subprocess.run([program, "validate", "--check", "fault-sweep", "--module",
-                              os.path.relpath(module, work), "--repro", "repro $HOME"],
+        windows = CONFIG["platform"] == "windows"
+        launcher, program = (CONFIG["host"][:1], CONFIG["host"][1]) if windows \
+            else ([], CONFIG["host"][0])
+        run = subprocess.run(launcher + [os.path.relpath(program, work), "validate", "--check",
+                                         "fault-sweep", "--module", os.path.relpath(module, work),
+                                         "--repro", "repro $HOME"],
                              cwd=work, capture_output=True, text=True, timeout=600)
         self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
         with open(os.path.join(work, "repro $HOME", "fault-sweep.match")) as f:
-            [line] = [l for l in f.read().splitlines() if l.startswith("# play it: ")]
-        self.assertTrue(line.startswith("# play it: " + program + " play "), line)
-        played = subprocess.run(["/bin/sh", "-c", line[len("# play it: "):]], cwd=work,
+            text = f.read()
+        lines = text.splitlines()
+        [line] = [l for l in lines if l.startswith("# play it: ")]
+        if windows:
+            self.assertRegex(line, r'^# play it: "[A-Z]:\\[^"]*zanquil-host\.exe" play --trace '
+                                   r'--module "[A-Z]:\\[^"]*" "[A-Z]:\\[^"]*fault-sweep\.match"$')
+            [line] = [l for l in lines if l.startswith("# play it from the Unix shell: ")]
+            self.assertTrue(line.startswith(
+                "# play it from the Unix shell: '" + os.path.abspath(launcher[0]) + "' '" +
+                os.path.abspath(program) + "' play "), line)
+            command = line[len("# play it from the Unix shell: "):]
+        else:
+            self.assertTrue(line.startswith("# play it: '" + os.path.abspath(program) + "' play "),
+                            line)
+            command = line[len("# play it: "):]
+        played = subprocess.run(["/bin/sh", "-c", command], cwd=elsewhere,
                                 capture_output=True, text=True, timeout=600)
-        self.assertEqual(played.returncode, self.PROMISE_BROKEN, played.stderr)
+        self.assertEqual(played.returncode, self.PROMISE_BROKEN, text + played.stderr)
         shows = [c[2] for c in self.CASES if c[0] == "swallow"][0]
         self.assertTrue(shows(played.stdout + played.stderr), played.stdout)
 

@@ -109,6 +109,10 @@ type(C-c)
 wait_for("zanquil>")
 type(text:status Enter)
 wait_for("status: score 0:0 playing")
+# The dropped line is kept out of the history: two lines up is the line
+# before it, which runs again (the dropped one would be a wrong line).
+type(Up Up Enter)
+wait_for("znq_enable = 1 (Enable zanquil plugin)")
 # Ctrl-D is a control character, never run as a command.
 type(C-d Enter)
 wait_for("a control character (\\x04) was typed; the line was not run")
@@ -118,7 +122,7 @@ wait_for("trace: GameWrapper::UnhookEventPost")
 wait_for("exit status 0")
 
 tmux(capture-pane -p -S - -t ${pane})
-if(tmux_out MATCHES "justatus|unknown command")
+if(tmux_out MATCHES "justatus|unknown command|wrong number of arguments")
   stop_and_fail("a line ran that should not have")
 endif()
 

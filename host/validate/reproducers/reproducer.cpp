@@ -1,6 +1,7 @@
 #include "reproducers/reproducer.h"
 
 #include "reproducers/replacing_file.h"
+#include "reproducers/unix_paths.h"
 
 #include <fmt/format.h>
 
@@ -29,30 +30,17 @@ void commentLines(std::string& text, std::string_view label, std::string_view bo
     }
 }
 
-// A word that the platform's shell (a POSIX shell; cmd on Windows) takes as
-// it stands, quoted where it holds anything but the plainest characters.
-std::string shellWord(std::string_view word) {
-    constexpr std::string_view kPlain =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./:=+,@%"
-#if defined(_WIN32)
-        "\\"
-#endif
-        ;
-    if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos)
-        return std::string(word);
-#if defined(_WIN32)
-    constexpr char kQuote = '"';  // no Windows path holds one
-#else
-    constexpr char kQuote = '\'';
-#endif
-    std::string out(1, kQuote);
+// A word a POSIX shell takes as it stands: in single quotes, each one in
+// it put in the shell's only way.
+std::string posixQuoted(std::string_view word) {
+    std::string out(1, '\'');
     for (const char c : word) {
-        if (kQuote == '\'' && c == '\'')
-            out += "'\\''";  // a POSIX shell's only way to put one in
+        if (c == '\'')
+            out += "'\\''";
         else
             out += c;
     }
-    out += kQuote;
+    out += '\'';
     return out;
 }
 
@@ -63,6 +51,49 @@ std::string expectLines(const Reproduction::Expected& expected) {
     for (const std::string& line : expected.lines) text += "expect " + shownWhole(line) + '\n';
     if (expected.status) text += "status\nexpect " + shownWhole(*expected.status) + '\n';
     return text;
+}
+
+// The same for the platform's shell: cmd on Windows, in double quotes,
+// which no Windows path holds.
+std::string shellQuoted(std::string_view word) {
+#if defined(_WIN32)
+    std::string out(1, '"');
+    out += word;
+    out += '"';
+    return out;
+#else
+    return posixQuoted(word);
+#endif
+}
+
+std::string wholePath(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(path, error);
+    return (error ? path : whole).string();
+}
+
+// The lines that play the file from any folder: every path absolute and
+// quoted; under Wine also the one a Unix shell runs, through the launcher.
+void playLines(std::string& text, std::string_view program, const std::filesystem::path& module,
+               const std::filesystem::path& file) {
+    // A bare name is the one the shell finds on its search path.
+    const std::filesystem::path started(program);
+    const std::string programPath =
+        started.has_parent_path() ? wholePath(started) : started.string();
+    const std::string modulePath = wholePath(module), filePath = wholePath(file);
+    commentLines(text, "play it",
+                 fmt::format("{} play --trace --module {} {}", shellQuoted(programPath),
+                             shellQuoted(modulePath), shellQuoted(filePath)));
+    const std::optional<std::string> launcher = wineLauncher();
+    if (!launcher) return;
+    const auto unixProgram = unixPathUnderWine(programPath);
+    const auto unixModule = unixPathUnderWine(modulePath);
+    const auto unixFile = unixPathUnderWine(filePath);
+    if (!unixProgram || !unixModule || !unixFile) return;
+    commentLines(
+        text, "play it from the Unix shell",
+        fmt::format("{} {} play --trace --module {} {}", posixQuoted(*launcher),
+                    posixQuoted(*unixProgram), posixQuoted(*unixModule), posixQuoted(*unixFile)));
 }
 
 std::string failCommand(const PlacedFault& fault) {
@@ -105,9 +136,7 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
     commentLines(text, "shrunk",
                  fmt::format("from {} commands to {}, the fewest that still show it",
                              commandsBefore, r.commands.size()));
-    commentLines(text, "play it",
-                 fmt::format("{} play --trace --module {} {}", shellWord(program),
-                             shellWord(module.string()), shellWord(file.string())));
+    playLines(text, program, module, file);
     // A fault of the load needs a load of its own after the one at the start.
     if (r.fault && r.fault->command < 0) text += "unload\n" + failCommand(*r.fault) + "\nload\n";
     for (std::size_t i = 0; i < r.commands.size(); ++i) {

@@ -287,7 +287,8 @@ class ScenarioFirstWord : public ::testing::TestWithParam<FirstWord> {};
 // Given the console variables there are and the words a slip may mean
 // besides the commands, a line's first word is answered with what it meant.
 TEST_P(ScenarioFirstWord, IsAnsweredWithWhatItMeant) {
-    const host::Vocabulary vocabulary{{"znq_enable", "znq_scoretowin"}, {"help", "znq_overtime"}};
+    const host::Vocabulary vocabulary{
+        {"znq_enable", "znq_scoretowin"}, {"help", "znq_overtime"}, {}};
     EXPECT_EQ(
         thrownMessage<host::LineError>([&] { host::parseLine(GetParam().line, 1, vocabulary); }),
         GetParam().message);
@@ -308,6 +309,63 @@ INSTANTIATE_TEST_SUITE_P(
         FirstWord{"znq_overtme 1", "unknown command 'znq_overtme'; did you mean znq_overtime?"},
         FirstWord{"sta", "unknown command 'sta'; did you mean start or status?"},
         FirstWord{"frobnicate", "unknown command 'frobnicate'"}));
+
+namespace {
+
+struct SetValue {
+    const char* line;
+    const char* message;  // empty when the line parses
+};
+
+std::ostream& operator<<(std::ostream& os, const SetValue& s) {
+    return os << "'" << s.line << "'";
+}
+
+class ScenarioSetValue : public ::testing::TestWithParam<SetValue> {};
+
+}  // namespace
+
+// A variable that takes only a number is given one, as the console would
+// take it, or the line is wrong; any other variable takes any text.
+TEST_P(ScenarioSetValue, IsANumberWhereTheVariableTakesOne) {
+    const host::Vocabulary vocabulary{{"znq_scoretowin", "name"}, {}, {"znq_scoretowin"}};
+    const std::string message = GetParam().message;
+    if (message.empty()) {
+        EXPECT_NO_THROW(host::parseLine(GetParam().line, 1, vocabulary));
+    } else {
+        EXPECT_EQ(thrownMessage<host::LineError>(
+                      [&] { host::parseLine(GetParam().line, 1, vocabulary); }),
+                  message);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Parse, ScenarioSetValue,
+    ::testing::Values(SetValue{"set znq_scoretowin 3", ""},
+                      SetValue{"set znq_scoretowin -2.5e1", ""},
+                      SetValue{"set znq_scoretowin +inf", ""}, SetValue{"set name lots", ""},
+                      // Not registered, as far as the parser knows: the module's
+                      // registrations judge its name before play.
+                      SetValue{"set znq_scortowin lots", ""},
+                      SetValue{"set znq_scoretowin lots",
+                               "console variable znq_scoretowin takes a number, not 'lots'"},
+                      SetValue{"set znq_scoretowin 3x",
+                               "console variable znq_scoretowin takes a number, not '3x'"},
+                      SetValue{"set znq_scoretowin nan",
+                               "console variable znq_scoretowin takes a number, not 'nan'"}));
+
+// Every command that parses is noted, the lines after a wrong one too,
+// while only those before it are taken for play.
+TEST(Scenario, EveryCommandThatParsesIsNotedPastAWrongLine) {
+    const std::string text = "set a 1\nbogus\nset b 2\nstatus\n";
+    host::LineReader lines = host::LineReader::ofText(text, "play.match");
+    std::vector<int> taken, noted;
+    EXPECT_THROW(host::checkScenario(
+                     lines, [&](host::Command&& c) { taken.push_back(c.line); }, {},
+                     [&](const host::Command& c) { noted.push_back(c.line); }),
+                 host::ScenarioError);
+    EXPECT_EQ(taken, std::vector<int>{1});
+    EXPECT_EQ(noted, (std::vector<int>{1, 3, 4}));
+}
 
 namespace {
 

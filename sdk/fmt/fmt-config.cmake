@@ -1,5 +1,6 @@
-# {fmt} from its headers alone, as find_package(fmt) gives it: for a cross
-# build of the module, which has no package of {fmt} for its target.
+# {fmt} from its headers alone, as find_package(fmt) gives it, installed
+# with a cross build's SDK folder: a target such as mingw-w64's has no
+# package of {fmt} of its own.
 if(NOT TARGET fmt::fmt)
   add_library(fmt::fmt INTERFACE IMPORTED)
   set_target_properties(fmt::fmt PROPERTIES
