@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,11 +78,22 @@ private:
     int error_ = 0;
 };
 
+// The processes the validator started, its checks' supervisors, each
+// stopped as a module once could stop it: the validator's ending must not
+// wait on them.
+void stopChildrenOf(pid_t validator) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(validator) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+        for (pid_t child : probe::pidsIn(std::ifstream(task.path() / "children")))
+            ::kill(child, SIGSTOP);
+}
+
 struct Ending {
     const char* name;
     int signal;
-    // Hangs in onLoad.
-    const char* module = FLAWED_HANG_ON_LOAD;
+    // Whether the checks' supervisors are stopped before the signal comes.
+    bool supervisorsStopped = false;
 };
 
 class EndedValidator : public ::testing::TestWithParam<Ending> {};
@@ -89,12 +102,13 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
     const int signal = GetParam().signal;
     const probe::PidFile pids;
     const probe::ScopedEnv pidFile("ZQV_PID_FILE", pids.path().string());
-    Started validator({"validate", "--check-timeout", "60", "--module", GetParam().module});
+    Started validator({"validate", "--check-timeout", "60", "--module", FLAWED_HANG_ON_LOAD});
     ASSERT_EQ(validator.error(), 0);
     // Every check that loads the module hangs in onLoad after starting its
     // grandchild; side by side, several may have by now.
     ASSERT_TRUE(probe::eventually([&] { return pids.pids().size() >= 2; }, 10s));
     const std::vector<pid_t> started = pids.pids();
+    if (GetParam().supervisorsStopped) stopChildrenOf(validator.pid());
 
     ASSERT_EQ(::kill(validator.pid(), signal), 0);
     const std::optional<int> status = validator.endWithin(5s);
@@ -106,11 +120,16 @@ TEST_P(EndedValidator, TakesTheCheckProcessAndWhatItStartedAlong) {
         EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Validator, EndedValidator,
-                         ::testing::Values(Ending{"Terminated", SIGTERM},
-                                           Ending{"Interrupted", SIGINT}, Ending{"HungUp", SIGHUP},
-                                           // killed outright: nothing of it runs on
-                                           Ending{"Killed", SIGKILL}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Validator, EndedValidator,
+    ::testing::Values(Ending{"Terminated", SIGTERM}, Ending{"Interrupted", SIGINT},
+                      Ending{"HungUp", SIGHUP},
+                      // killed outright: nothing of it runs on
+                      Ending{"Killed", SIGKILL},
+                      // a signal it may handle: it ends the checks'
+                      // processes, whose supervisors are stopped
+                      Ending{"TerminatedWithSupervisorsStopped", SIGTERM, true},
+                      Ending{"InterruptedWithSupervisorsStopped", SIGINT, true}),
+    caseName);
 
 }  // namespace
