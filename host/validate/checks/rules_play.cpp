@@ -10,7 +10,6 @@
 #include "quoted.h"
 #include "rules_model.h"
 #include "scenario_runner.h"
-#include "transcript.h"
 #include "world.h"
 
 namespace host::validate {
@@ -58,11 +57,6 @@ private:
     OpenedModule::Handle plugin_;
 };
 
-std::vector<std::string> withoutTraces(std::vector<std::string> lines) {
-    std::erase_if(lines, [](const std::string& line) { return isTrace(line); });
-    return lines;
-}
-
 std::string partingLines(const std::vector<std::string>& expected,
                          const std::vector<std::string>& came) {
     const auto [e, c] = std::mismatch(expected.begin(), expected.end(), came.begin(), came.end());
@@ -92,10 +86,10 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
     // The runner plays the commands as play does; it never loads the module.
     ScenarioRunner runner(world, path_);
     const Scenario scenario{"rules", {}};
-    model::RulesModel rules;
+    model::RulesModel rules(false);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const Command& c = *commands[i];
-        std::vector<std::string> expected = withoutTraces(rules.apply(c));
+        std::vector<std::string> expected = rules.apply(c);
         lines.clear();
         try {
             runner.run(scenario, c, false);
