@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "checks/check.h"
+#include "checks/rules_play.h"
 #include "checks/shards.h"
+#include "checks/zanquil/rules_alphabet.h"
 #include "run/shard_runs.h"
 #include "run/validator.h"
+#include "scenario.h"
 #include "text_contains.h"
 
 namespace {
@@ -155,6 +158,41 @@ TEST(RulesShards, InProcessesGiveTheLineAndTheReproducerOfOne) {
     fromShards.replace(fromShards.find(folder), folder.size(), (dir / "one").string());
     EXPECT_EQ(fromShards, textOf(dir / "one" / "rules.match"));
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The model over a start's commands is played once for all the runs from
+// it; what a run shows is the same as when the model plays all of it.
+TEST(RulesPlayer, AKnownPrefixPartsWhereTheWholeRunDoes) {
+    std::vector<host::Command> symbols;
+    for (const auto& s : host::validate::rulesAlphabet())
+        symbols.push_back(host::parseScenarioText(std::string(s.line), "rules").commands.at(0));
+    for (const char* module :
+         {ZANQUIL_PLUGIN_PATH, FLAWED_NONE, FLAWED_LEAD_OF_THREE, FLAWED_OVERTIME_LEAD_OF_THREE}) {
+        host::validate::RulesPlayer player(module);
+        for (const auto& start : host::validate::rulesStarts()) {
+            std::vector<host::Command> setup;
+            for (std::string_view line : start.setup)
+                setup.push_back(host::parseScenarioText(std::string(line), "rules").commands.at(0));
+            for (std::size_t a = 0; a < symbols.size(); ++a) {
+                std::vector<const host::Command*> run;
+                for (const auto& c : setup) run.push_back(&c);
+                run.push_back(&symbols[a]);
+                run.push_back(&symbols[(a * 7 + 1) % symbols.size()]);
+                const auto whole = player.play(run);
+                const auto known = player.play(run, setup.size());
+                ASSERT_EQ(whole.has_value(), known.has_value()) << module << ": " << a;
+                if (!whole) continue;
+                EXPECT_EQ(whole->command, known->command);
+                EXPECT_EQ(whole->expected, known->expected);
+                EXPECT_EQ(whole->came, known->came);
+                EXPECT_EQ(whole->what, known->what);
+            }
+        }
+    }
 }
 
 }  // namespace

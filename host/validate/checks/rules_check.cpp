@@ -208,7 +208,7 @@ CheckResult checkRules(const Options& options) {
         run.clear();
         for (const Command& c : setup) run.push_back(&c);
         for (std::size_t d : all.digits()) run.push_back(&p.symbols[d]);
-        if (const auto parting = player.play(run))
+        if (const auto parting = player.play(run, setup.size()))
             return positioned(
                 at, disagreement(options, starts[all.start()], run, setup.size(), *parting, at));
         progress.update(at + 1);
