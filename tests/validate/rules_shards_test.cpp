@@ -1,8 +1,10 @@
 // rules in shards: together they play every sequence once, the failure
 // reported is the one a single process meets first, and the reproducer is
 // the one it writes.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,37 +50,53 @@ struct MergeCase {
     std::vector<CheckRun> runs;
     Outcome outcome;
     std::string detail;
+    std::optional<std::uint64_t> reproducibleAt;
 };
 
 TEST(RulesShards, MergeTheFirstFailureInTheChecksOrder) {
     using enum Outcome;
     const MergeCase cases[] = {
-        {"all pass", {ran(passed, "all agree"), ran(passed, "all agree")}, passed, "all agree"},
+        {"all pass",
+         {ran(passed, "all agree"), ran(passed, "all agree")},
+         passed,
+         "all agree",
+         std::nullopt},
         {"the lowest position wins",
-         {ran(passed, "x"), ran(failed, "@90 late"), ran(failed, "@17 early")},
+         {ran(passed, "x"), ran(failed, "@90+ late"), ran(failed, "@17+ early")},
          failed,
-         "early"},
+         "early",
+         17},
         {"a shard that stopped early outranks a later disagreement",
-         {ran(failed, "@500 disagrees"), ran(failed, "@41 cannot finish")},
+         {ran(failed, "@500+ disagrees"), ran(failed, "@41 cannot finish")},
          failed,
-         "cannot finish"},
+         "cannot finish",
+         std::nullopt},
         {"no position: a crash beats any disagreement",
-         {ran(failed, "@3 disagrees"), ran(crashed, "signal 6")},
+         {ran(failed, "@3+ disagrees"), ran(crashed, "signal 6")},
          crashed,
-         "signal 6"},
+         "signal 6",
+         std::nullopt},
         {"no position: a failure without one is taken as it is",
-         {ran(failed, "@3 disagrees"), ran(failed, "used more than 8 MiB")},
+         {ran(failed, "@3+ disagrees"), ran(failed, "used more than 8 MiB")},
          failed,
-         "used more than 8 MiB"},
+         "used more than 8 MiB",
+         std::nullopt},
         {"a timeout",
          {ran(timedOut, "timed out after 3 s"), ran(passed, "x")},
          timedOut,
-         "timed out after 3 s"},
+         "timed out after 3 s",
+         std::nullopt},
+        {"a mark that is no position is a detail like any",
+         {ran(failed, "@x+ odd"), ran(failed, "@5+ disagrees")},
+         failed,
+         "@x+ odd",
+         std::nullopt},
     };
     for (const MergeCase& c : cases) {
         const auto merged = host::validate::mergedShards(c.runs);
         EXPECT_EQ(merged.run.outcome, c.outcome) << c.name;
         EXPECT_EQ(merged.run.detail, c.detail) << c.name;
+        EXPECT_EQ(merged.reproducibleAt, c.reproducibleAt) << c.name;
     }
 }
 
@@ -121,8 +139,8 @@ TEST(RulesShards, TheFirstOfTheShardsFailuresIsTheOneAloneMeets) {
         }
         const auto merged = host::validate::mergedShards(runs);
         EXPECT_EQ(merged.run.detail, alone.detail) << module;
-        ASSERT_TRUE(merged.position);
-        EXPECT_CONTAINS(alone.detail, std::to_string(*merged.position) + " agreed before it");
+        ASSERT_TRUE(merged.reproducibleAt);
+        EXPECT_CONTAINS(alone.detail, std::to_string(*merged.reproducibleAt) + " agreed before it");
     }
 }
 

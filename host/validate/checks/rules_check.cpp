@@ -189,7 +189,7 @@ CheckResult checkRules(const Options& options) {
     const std::uint64_t total = rulesSequences(options.depth);
     const bool sharded = options.shards > 1;
     const auto positioned = [&](std::uint64_t at, CheckResult r) {
-        if (sharded) r.detail = atPosition(at, r.detail);
+        if (sharded) r.detail = atPosition(at, r.detail, r.reproduction.has_value());
         return r;
     };
     RulesPlayer player(options.module);

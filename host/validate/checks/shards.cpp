@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint64_t kLeastPerShard = 20000;
 
 constexpr char kMark = '@';
+constexpr char kReproducible = '+';
 
 }  // namespace
 
@@ -25,8 +26,8 @@ unsigned shardsFor(const Check& check, const Options& options, unsigned jobs) {
     return static_cast<unsigned>(std::clamp<std::uint64_t>(pieces, 1, jobs));
 }
 
-std::string atPosition(std::uint64_t position, std::string_view detail) {
-    return fmt::format("{}{} {}", kMark, position, detail);
+std::string atPosition(std::uint64_t position, std::string_view detail, bool reproducible) {
+    return fmt::format("{}{}{} {}", kMark, position, reproducible ? "+" : "", detail);
 }
 
 std::optional<Positioned> positionOf(std::string_view detail) {
@@ -34,9 +35,12 @@ std::optional<Positioned> positionOf(std::string_view detail) {
     const char* first = detail.data() + 1;
     const char* last = detail.data() + detail.size();
     std::uint64_t position = 0;
-    const auto [end, ec] = std::from_chars(first, last, position);
-    if (ec != std::errc() || end == first || end == last || *end != ' ') return std::nullopt;
-    return Positioned{position, std::string(end + 1, last)};
+    auto [end, ec] = std::from_chars(first, last, position);
+    if (ec != std::errc() || end == first) return std::nullopt;
+    const bool reproducible = end != last && *end == kReproducible;
+    if (reproducible) ++end;
+    if (end == last || *end != ' ') return std::nullopt;
+    return Positioned{position, std::string(end + 1, last), reproducible};
 }
 
 }  // namespace host::validate

@@ -19,12 +19,15 @@ namespace host::validate {
 // processes to pay.
 unsigned shardsFor(const Check& check, const Options& options, unsigned jobs);
 
-// A shard's failure detail, at `position` of its check's order.
-std::string atPosition(std::uint64_t position, std::string_view detail);
+// A shard's failure detail, at `position` of its check's order; a
+// reproducible one shows in play, and played again alone from there it
+// fails the same way.
+std::string atPosition(std::uint64_t position, std::string_view detail, bool reproducible);
 
 struct Positioned {
     std::uint64_t position;
     std::string detail;
+    bool reproducible;
 };
 
 // The position and the detail without it, when the detail has one.

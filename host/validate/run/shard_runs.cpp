@@ -50,7 +50,8 @@ MergedRun mergedShards(std::vector<CheckRun> runs) {
     if (!first) return {std::move(runs.at(0)), std::nullopt};
     CheckRun& run = runs[first->shard];
     run.detail = std::move(first->at.detail);
-    return {std::move(run), first->at.position};
+    return {std::move(run),
+            first->at.reproducible ? std::optional(first->at.position) : std::nullopt};
 }
 
 CheckRun runShards(const Check& check, const Options& options, unsigned shards,
@@ -70,9 +71,9 @@ CheckRun runShards(const Check& check, const Options& options, unsigned shards,
     MergedRun merged = mergedShards(std::move(runs));
     // A shard's disagreement is played again from where it lies, alone, so
     // that its reproducer is the one a single process would have written.
-    if (merged.position && !reproDir.empty()) {
+    if (merged.reproducibleAt && !reproDir.empty()) {
         Options alone = options;
-        alone.firstPosition = *merged.position;
+        alone.firstPosition = *merged.reproducibleAt;
         CheckRun again = runCheckInChild(check, alone, program, reproDir, startedAs);
         if (again.outcome == Outcome::failed && again.detail.starts_with(merged.run.detail))
             merged.run = std::move(again);

@@ -24,10 +24,10 @@ CheckRun runShards(const Check& check, const Options& options, unsigned shards,
 // place in the check's order (a crash, a time or memory bound, an error);
 // else the failure at the first position, which every other shard played
 // past; else the first shard's pass, which says what all of them played.
-// The position is that failure's, when it is one.
+// The position is that failure's, when it is one that shows in play.
 struct MergedRun {
     CheckRun run;
-    std::optional<std::uint64_t> position;
+    std::optional<std::uint64_t> reproducibleAt;
 };
 MergedRun mergedShards(std::vector<CheckRun> runs);
 
