@@ -83,7 +83,7 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
 // --- host operations
 
 void RulesModel::call(const char* operation) {
-    out_.push_back(std::string("trace: ") + operation);
+    if (traced_) out_.push_back(std::string("trace: ") + operation);
     // The host counts the call against every pending fault of the
     // operation; it throws once when one or more come due.
     bool due = false;

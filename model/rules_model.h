@@ -30,6 +30,9 @@ public:
     // on a marked map, one player, a server with both sides at 0 : 0 and no
     // ball spawned yet.
     RulesModel() = default;
+    // Without the trace lines, for a caller that drops them: making them
+    // is most of the model's cost.
+    explicit RulesModel(bool traced) : traced_(traced) {}
 
     // Plays one command; gives every line the world must receive for it.
     std::vector<std::string> apply(const host::Command& c);
@@ -68,6 +71,7 @@ private:
     void overtimeEnd(int s0, int s1);
 
     // the world
+    bool traced_ = true;
     bool inGame_ = true, online_ = false, serverExists_ = true, ballExists_ = true;
     bool ballSpawned_ = false;
     int teamCount_ = 2, players_ = 1;

@@ -51,3 +51,13 @@ endfunction()
 # at a score to win of 3, 3:1 plays on.
 zanquil_mutant(lead_of_three goal_referee.cpp
   "lead >= overtimeGoalDifference" "lead > overtimeGoalDifference")
+
+# The gate opens on a marker that is there but no bool, whatever it holds.
+zanquil_mutant(gate_on_any_marker activation_gate.cpp
+  "marker && marker->IsBool() && marker->GetBool()"
+  "marker && (!marker->IsBool() || marker->GetBool())")
+
+# Overtime ends at a lead of two or more, not two alone: a lead written
+# wider during overtime ends it at the next goal.
+zanquil_mutant(overtime_lead_of_three goal_referee.cpp
+  "inOvertime && lead == overtimeGoalDifference" "inOvertime && lead >= overtimeGoalDifference")

@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "checks/check.h"
+#include "checks/shards.h"
 #include "isolation/child_process.h"
 #include "loading_checks.h"
 #include "process_probe.h"
@@ -83,9 +84,17 @@ TEST_P(HangingModule, TimesOutWhereItHangsRunsTheRestAndLeavesNothing) {
     EXPECT_EQ(lines.back(), fmt::format("{} passed, {} failed", checks.size() - c.timedOut.size(),
                                         c.timedOut.size()));
 
-    // Each timed-out check's process reached the hang and started a grandchild.
+    // Each timed-out check's process reached the hang and started a
+    // grandchild; rules has a process for each of its shards, of which those
+    // that meet a disagreement before the hang end there.
+    host::validate::Options options;
+    const unsigned shards =
+        host::validate::shardsFor(*host::validate::findCheck("rules"), options, 10);
+    const std::size_t others = c.timedOut.size() - 1;
     const std::vector<pid_t> started = pids.pids();
-    EXPECT_EQ(started.size(), 2 * c.timedOut.size());
+    EXPECT_EQ(started.size() % 2, 0u);
+    EXPECT_GE(started.size(), 2 * (others + 1));
+    EXPECT_LE(started.size(), 2 * (others + shards));
     for (pid_t pid : started)
         EXPECT_TRUE(probe::eventually([&] { return !probe::running(pid); })) << pid << " runs";
 }

@@ -161,6 +161,21 @@ const std::vector<FlawCase> kFlaws = {
      "the sequence 'set znq_overtime 1; goal 0' (2 commands, the shortest that disagrees",
      Others::pass,
      {}},
+    {"gate_on_any_marker",
+     FLAWED_GATE_ON_ANY_MARKER,
+     "rules",
+     "the sequence 'seqvar GameInfo_Pirravel int 1; goal 0' (2 commands, the shortest",
+     Others::pass,
+     // Its scenarios meet such a marker, where the gate it opens makes
+     // host calls that the sweep then finds faults in.
+     {"fault-sweep"}},
+    {"overtime_lead_of_three",
+     FLAWED_OVERTIME_LEAD_OF_THREE,
+     "rules",
+     "from overtime at 3:3, begun with the game's own, the sequence 'score 3 1; goal 0' (2 "
+     "commands, the shortest",
+     Others::pass,
+     {}},
 };
 
 class FlawedModule : public ::testing::TestWithParam<FlawCase> {};

@@ -722,6 +722,24 @@ class Progress(unittest.TestCase):
             last = out.rfind("\rrules: sequences played:")
             self.assertRegex(out[last:], r"^\r[^\r\n]*\r +\rPASS rules: ")
 
+    def test_a_run_that_cannot_finish_says_so_after_its_first_second(self):
+        # The deepest run is past any machine's minute; it says what it
+        # would take instead of playing until it is killed.
+        out, _ = self.at_a_terminal("validate", "--module", CONFIG["shipped"], "--check",
+                                    "rules", "--depth", "6")
+        verdict = re.search(r"FAIL rules: cannot finish within --check-timeout 60: ([0-9]+) "
+                            r"sequences of up to 6 commands take about ([0-9]+) s at the pace "
+                            r"[^\r\n]*; --check-timeout ([0-9]+) lets it finish\r?\n", out)
+        self.assertIsNotNone(verdict, out)
+        total, expected, enough = (int(g) for g in verdict.groups())
+        self.assertGreater(expected, 60, out)
+        self.assertGreaterEqual(enough, expected, out)
+        for _, shown_total in self.PROGRESS.findall(out):
+            self.assertEqual(int(shown_total), total)
+        if self.PROGRESS.search(out):
+            last = out.rfind("\rrules: sequences played:")
+            self.assertRegex(out[last:], r"^\r[^\r\n]*\r +\r(\r +\r)?FAIL rules: ")
+
     def test_never_in_a_pipe_or_a_report(self):
         folder = scratch("progress")
         report = os.path.join(folder, "report.xml")

@@ -60,16 +60,31 @@ TEST(RulesCheck, PlaysEverySequenceUpToItsDepthOnTheShippedModule) {
 }
 
 // Deeper runs hold longer sequences that disagree too, and report the same
-// shortest one.
+// shortest one. Each mutant shows only on a part of the alphabet of its own.
+struct Shortest {
+    const char* module;
+    const char* sequence;
+    std::size_t start;
+};
+
 TEST(RulesCheck, ReportsAShortestSequenceThatDisagreesWhateverTheDepth) {
-    const std::string shortest = "the sequence 'set znq_overtime 1; goal 0' (2 commands";
-    EXPECT_TRUE(rulesOn(FLAWED_LEAD_OF_THREE, 1).passed);
-    for (int depth : {2, 3}) {
-        const auto r = rulesOn(FLAWED_LEAD_OF_THREE, depth);
-        EXPECT_FALSE(r.passed);
-        EXPECT_CONTAINS(r.detail, shortest);
-        ASSERT_TRUE(r.reproduction);
-        EXPECT_EQ(r.reproduction->commands.size(), rulesStarts()[0].setup.size() + 2);
+    const Shortest cases[] = {
+        {FLAWED_LEAD_OF_THREE, "'set znq_overtime 1; goal 0'", 0},
+        {FLAWED_GATE_ON_ANY_MARKER, "'seqvar GameInfo_Pirravel int 1; goal 0'", 0},
+        {FLAWED_OVERTIME_LEAD_OF_THREE, "'score 3 1; goal 0'", 2},
+    };
+    for (const Shortest& c : cases) {
+        EXPECT_TRUE(rulesOn(c.module, 1).passed) << c.module;
+        const std::string shortest =
+            fmt::format("from {}, the sequence {} (2 commands, the shortest",
+                        rulesStarts()[c.start].name, c.sequence);
+        for (int depth : {2, 3}) {
+            const auto r = rulesOn(c.module, depth);
+            EXPECT_FALSE(r.passed) << c.module;
+            EXPECT_CONTAINS(r.detail, shortest);
+            ASSERT_TRUE(r.reproduction);
+            EXPECT_EQ(r.reproduction->commands.size(), rulesStarts()[c.start].setup.size() + 2);
+        }
     }
 }
 

@@ -84,7 +84,9 @@ foreach(case IN ITEMS
     "wrappers|wrapper_leak|FAIL wrappers: [^\n]*wrappers still alive"
     "wrappers_seqvars|seqvars_true|FAIL wrappers: [^\n]*GetAllSequenceVariables\\(true\\)"
     "fault_sweep|swallow|FAIL fault-sweep: [^\n]*the exception was swallowed"
-    "rules|lead_of_three|FAIL rules: [^\n]*the sequence 'set znq_overtime 1; goal 0' \\(2 commands, the shortest")
+    "rules|lead_of_three|FAIL rules: [^\n]*the sequence 'set znq_overtime 1; goal 0' \\(2 commands, the shortest"
+    "rules_marker|gate_on_any_marker|FAIL rules: [^\n]*the sequence 'seqvar GameInfo_Pirravel int 1; goal 0' \\(2 commands"
+    "rules_overtime|overtime_lead_of_three|FAIL rules: from overtime at 3:3[^\n]*the sequence 'score 3 1; goal 0' \\(2 commands")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 flaw)

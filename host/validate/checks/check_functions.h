@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "checks/check.h"
 
 // The checks, defined one file per group; only the checks' own files and
@@ -16,6 +18,8 @@ CheckResult checkCycles(const Options& options);
 CheckResult checkWrappers(const Options& options);
 CheckResult checkFaultSweep(const Options& options);
 CheckResult checkRules(const Options& options);
+// How many sequences checkRules plays at `depth`.
+std::uint64_t rulesSequences(int depth);
 CheckResult checkModuleAccepted(const Options& options);
 
 }  // namespace host::validate

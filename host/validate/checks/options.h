@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -27,6 +28,13 @@ struct Options {
     int depth = kDefaultDepth;
     // Whether a long check shows its progress on the terminal.
     bool progress = false;
+    // Set by the validator for a check it plays in shards (checks/shards.h):
+    // which shard this process plays, of how many.
+    unsigned shard = 0;
+    unsigned shards = 1;
+    // Where in its order the check starts: set to play a shard's failure
+    // again, alone, for its reproducer.
+    std::uint64_t firstPosition = 0;
 
     bool operator==(const Options&) const = default;
 };
@@ -73,6 +81,9 @@ void forEachOption(AnyOptions& options, Visit&& visit) {
     // Taken from whether standard error is a terminal; it changes what the
     // terminal shows, not what is checked, so a report does not vary by it.
     visit(OptionField{"progress", none, "", "", false}, options.progress);
+    visit(OptionField{"shard", none, "", "", false}, options.shard);
+    visit(OptionField{"shards", none, "", "", false}, options.shards);
+    visit(OptionField{"first-position", none, "", "", false}, options.firstPosition);
 }
 
 }  // namespace host::validate

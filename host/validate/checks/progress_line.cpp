@@ -32,6 +32,15 @@ bool standardErrorIsTerminal() {
 #endif
 }
 
+void clearProgressLine() {
+    // Wider than any line a check shows, narrower than a terminal.
+    constexpr int kWidest = 64;
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> terminal(std::fopen(kTerminal, "w"),
+                                                                      &std::fclose);
+    if (!terminal) return;
+    std::fputs(fmt::format("\r{:{}}\r", "", kWidest).c_str(), terminal.get());
+}
+
 ProgressLine::ProgressLine(bool shown, std::string label, std::uint64_t total)
     : label_(std::move(label)), total_(total), next_(Clock::now() + kFirstShown) {
     if (shown) terminal_.reset(std::fopen(kTerminal, "w"));

@@ -15,6 +15,10 @@ namespace host::validate {
 // Whether this process's standard error is a terminal.
 bool standardErrorIsTerminal();
 
+// Blanks whatever line a check's process left showing, as one killed while
+// it showed its progress does.
+void clearProgressLine();
+
 class ProgressLine {
 public:
     // Shows nothing unless `shown`, or when the terminal cannot be opened.

@@ -1,5 +1,6 @@
 // The rules check: every short run of commands over the rules' alphabet,
 // from each of a few games, played against the reference model.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 
 #include "checks/check_functions.h"
 #include "checks/progress_line.h"
+#include "checks/rules_pace.h"
 #include "checks/rules_play.h"
+#include "checks/shards.h"
 #include "checks/zanquil/rules_alphabet.h"
 
 namespace host::validate {
@@ -42,15 +45,64 @@ std::uint64_t sequencesUpTo(int depth, std::uint64_t symbols, std::uint64_t star
     return total * starts;
 }
 
-// The next sequence of the same length in the alphabet's order, as digits
-// of a number in base `symbols`; false once every one has been.
-bool advance(std::vector<std::size_t>& digits, std::size_t symbols) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (++digits[i] < symbols) return true;
-        digits[i] = 0;
-    }
-    return false;
+// What playing a sequence costs, in commands: making the plugin object and
+// its game, then loading it, costs about as much as five commands.
+constexpr double kFreshPlugin = 5;
+
+double unitsOf(std::size_t commands) {
+    return kFreshPlugin + static_cast<double>(commands);
 }
+
+double unitsUpTo(int depth, std::uint64_t symbols, const Parsed& p) {
+    double units = 0, ofLength = 1;
+    for (int length = 1; length <= depth; ++length) {
+        ofLength *= static_cast<double>(symbols);
+        for (const auto& setup : p.starts)
+            units += ofLength * unitsOf(setup.size() + static_cast<std::size_t>(length));
+    }
+    return units;
+}
+
+// The sequences in the check's order: by length first, so that the first
+// that disagrees is a shortest one, then by start, then in the alphabet's
+// order, as the digits of a number in base `symbols`.
+class Sequences {
+public:
+    Sequences(int depth, std::size_t symbols, std::size_t starts)
+        : depth_(depth), symbols_(symbols), starts_(starts) {}
+
+    // Moves to the next sequence; false past the last.
+    bool next() {
+        if (position_++ > 0 && advanced()) return true;
+        if (position_ > 1 && ++start_ < starts_) {
+            std::ranges::fill(digits_, 0);
+            return true;
+        }
+        if (static_cast<int>(digits_.size()) == depth_) return false;
+        digits_.assign(digits_.size() + 1, 0);
+        start_ = 0;
+        return true;
+    }
+
+    std::uint64_t position() const { return position_ - 1; }
+    std::size_t start() const { return start_; }
+    const std::vector<std::size_t>& digits() const { return digits_; }
+
+private:
+    bool advanced() {
+        for (std::size_t i = digits_.size(); i-- > 0;) {
+            if (++digits_[i] < symbols_) return true;
+            digits_[i] = 0;
+        }
+        return false;
+    }
+
+    int depth_;
+    std::size_t symbols_, starts_;
+    std::uint64_t position_ = 0;
+    std::size_t start_ = 0;
+    std::vector<std::size_t> digits_;
+};
 
 std::vector<Command> commandsOf(const std::vector<const Command*>& run) {
     std::vector<Command> out;
@@ -124,37 +176,51 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
 
 }  // namespace
 
+std::uint64_t rulesSequences(int depth) {
+    return sequencesUpTo(depth, rulesAlphabet().size(), rulesStarts().size());
+}
+
 CheckResult checkRules(const Options& options) {
     if (options.depth < 1 || options.depth > kMaxDepth)
         return fail(fmt::format("asked for sequences of up to {} commands, not 1 to {}",
                                 options.depth, kMaxDepth));
+    if (options.shards == 0 || options.shard >= options.shards)
+        return fail(fmt::format("asked for shard {} of {}", options.shard, options.shards));
     const Parsed p = parsed();
     const auto starts = rulesStarts();
-    const std::uint64_t total = sequencesUpTo(options.depth, p.symbols.size(), starts.size());
+    const std::uint64_t total = rulesSequences(options.depth);
+    const bool sharded = options.shards > 1;
+    const auto positioned = [&](std::uint64_t at, CheckResult r) {
+        if (sharded) r.detail = atPosition(at, r.detail, r.reproduction.has_value());
+        return r;
+    };
     RulesPlayer player(options.module);
-    ProgressLine progress(options.progress, "rules: sequences played", total);
+    // One shard's line stands for them all: they keep in step.
+    ProgressLine progress(options.progress && options.shard == 0, "rules: sequences played", total);
+    RulesPace pace(
+        options.checkTimeoutSeconds,
+        {total, options.depth, unitsUpTo(options.depth, p.symbols.size(), p), options.shards});
     std::uint64_t played = 0;
+    double units = 0;
     std::vector<const Command*> run;
-    // By length first, so that the first sequence that disagrees is a
-    // shortest one.
-    for (int length = 1; length <= options.depth; ++length) {
-        for (std::size_t s = 0; s < starts.size(); ++s) {
-            const std::vector<Command>& setup = p.starts[s];
-            std::vector<std::size_t> digits(static_cast<std::size_t>(length), 0);
-            do {
-                run.clear();
-                for (const Command& c : setup) run.push_back(&c);
-                for (std::size_t d : digits) run.push_back(&p.symbols[d]);
-                if (const auto parting = player.play(run))
-                    return disagreement(options, starts[s], run, setup.size(), *parting, played);
-                progress.update(++played);
-            } while (advance(digits, p.symbols.size()));
-        }
+    for (Sequences all(options.depth, p.symbols.size(), starts.size()); all.next();) {
+        const std::uint64_t at = all.position();
+        if (at < options.firstPosition || at % options.shards != options.shard) continue;
+        const std::vector<Command>& setup = p.starts[all.start()];
+        run.clear();
+        for (const Command& c : setup) run.push_back(&c);
+        for (std::size_t d : all.digits()) run.push_back(&p.symbols[d]);
+        if (const auto parting = player.play(run, setup.size()))
+            return positioned(
+                at, disagreement(options, starts[all.start()], run, setup.size(), *parting, at));
+        progress.update(at + 1);
+        units += unitsOf(run.size());
+        if (auto late = pace.after(units, ++played)) return positioned(at + 1, fail(*late));
     }
     return pass(
         fmt::format("{} sequences of up to {} commands over {} symbols from {} starting "
                     "states agree",
-                    played, options.depth, p.symbols.size(), starts.size()));
+                    total, options.depth, p.symbols.size(), starts.size()));
 }
 
 }  // namespace host::validate

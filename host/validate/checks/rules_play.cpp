@@ -10,7 +10,6 @@
 #include "quoted.h"
 #include "rules_model.h"
 #include "scenario_runner.h"
-#include "transcript.h"
 #include "world.h"
 
 namespace host::validate {
@@ -58,11 +57,6 @@ private:
     OpenedModule::Handle plugin_;
 };
 
-std::vector<std::string> withoutTraces(std::vector<std::string> lines) {
-    std::erase_if(lines, [](const std::string& line) { return isTrace(line); });
-    return lines;
-}
-
 std::string partingLines(const std::vector<std::string>& expected,
                          const std::vector<std::string>& came) {
     const auto [e, c] = std::mismatch(expected.begin(), expected.end(), came.begin(), came.end());
@@ -82,9 +76,33 @@ std::optional<std::string> gameDiffers(const model::RulesModel& m, const GameSta
 
 }  // namespace
 
+struct RulesPlayer::Known {
+    struct Step {
+        std::vector<std::string> lines;
+        model::RulesModel model;
+    };
+    std::vector<const Command*> commands;
+    std::vector<Step> steps;
+};
+
 RulesPlayer::RulesPlayer(const std::filesystem::path& module) : path_(module), module_(module) {}
 
-std::optional<Parting> RulesPlayer::play(std::span<const Command* const> commands) {
+RulesPlayer::~RulesPlayer() = default;
+
+const RulesPlayer::Known& RulesPlayer::known(std::span<const Command* const> prefix) {
+    for (const Known& k : known_)
+        if (std::ranges::equal(k.commands, prefix)) return k;
+    Known k{{prefix.begin(), prefix.end()}, {}};
+    model::RulesModel rules(false);
+    for (const Command* c : prefix) {
+        std::vector<std::string> lines = rules.apply(*c);
+        k.steps.push_back({std::move(lines), rules});
+    }
+    return known_.emplace_back(std::move(k));
+}
+
+std::optional<Parting> RulesPlayer::play(std::span<const Command* const> commands,
+                                         std::size_t knownPrefix) {
     World world{zanquil::kMarker};
     std::vector<std::string> lines;
     world.setSink([&lines](const std::string& line) { lines.push_back(line); });
@@ -92,10 +110,20 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
     // The runner plays the commands as play does; it never loads the module.
     ScenarioRunner runner(world, path_);
     const Scenario scenario{"rules", {}};
-    model::RulesModel rules;
+    knownPrefix = std::min(knownPrefix, commands.size());
+    const Known* prefix = knownPrefix > 0 ? &known(commands.first(knownPrefix)) : nullptr;
+    std::optional<model::RulesModel> rules;
+    if (!prefix) rules.emplace(false);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const Command& c = *commands[i];
-        std::vector<std::string> expected = withoutTraces(rules.apply(c));
+        std::vector<std::string> expected;
+        if (i < knownPrefix) {
+            expected = prefix->steps[i].lines;
+            if (i + 1 == knownPrefix) rules.emplace(prefix->steps[i].model);
+        } else {
+            expected = rules->apply(c);
+        }
+        const model::RulesModel& now = i < knownPrefix ? prefix->steps[i].model : *rules;
         lines.clear();
         try {
             runner.run(scenario, c, false);
@@ -106,9 +134,9 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
             std::string what = partingLines(expected, lines);
             return Parting{i, std::move(expected), std::move(lines), std::move(what)};
         }
-        if (auto game = gameDiffers(rules, world.gameState()))
+        if (auto game = gameDiffers(now, world.gameState()))
             return Parting{i, std::move(expected), std::move(lines), std::move(*game),
-                           statusLine(rules.score(0), rules.score(1), phaseName(rules.phase()))};
+                           statusLine(now.score(0), now.score(1), phaseName(now.phase()))};
     }
     return std::nullopt;
 }

@@ -32,14 +32,25 @@ class RulesPlayer {
 public:
     // Throws LoadError when the module cannot be opened.
     explicit RulesPlayer(const std::filesystem::path& module);
+    RulesPlayer(const RulesPlayer&) = delete;
+    RulesPlayer& operator=(const RulesPlayer&) = delete;
+    ~RulesPlayer();
 
-    // The first command at which they part, if any. Throws
-    // std::runtime_error when getPlugin or onLoad fails.
-    std::optional<Parting> play(std::span<const Command* const> commands);
+    // The first command at which they part, if any. The model plays the
+    // first `knownPrefix` commands once for every run that begins with the
+    // same ones (the very same commands, not equal ones), as the runs from
+    // one start do. Throws std::runtime_error when getPlugin or onLoad fails.
+    std::optional<Parting> play(std::span<const Command* const> commands,
+                                std::size_t knownPrefix = 0);
 
 private:
+    // The model over a prefix: the lines of each command, the model after it.
+    struct Known;
+    const Known& known(std::span<const Command* const> prefix);
+
     std::filesystem::path path_;
     OpenedModule module_;
+    std::vector<Known> known_;
 };
 
 // The lines as one text, " | " between them, "(no line)" for none.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <variant>
@@ -15,6 +16,7 @@
 #include "channel/check_channel.h"
 #include "channel/child_request.h"
 #include "checks/progress_line.h"
+#include "checks/shards.h"
 #include "dynamic_library.h"
 #include "isolation/child_process.h"
 #include "isolation/starting_process.h"
@@ -26,6 +28,7 @@
 #include "reports/output_excerpt.h"
 #include "reports/run_report.h"
 #include "reproducers/reproducer.h"
+#include "run/shard_runs.h"
 #include "run/side_by_side.h"
 
 namespace host::validate {
@@ -139,9 +142,16 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
     const Check& check = *planned.check;
     if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
     try {
-        return mode.inProcess
-                   ? runHere(check, options, mode, out)
-                   : runCheckInChild(check, options, selfPath(), mode.reproDir, mode.startedAs);
+        if (mode.inProcess) return runHere(check, options, mode, out);
+        const unsigned cores = defaultJobs(std::numeric_limits<std::size_t>::max());
+        const unsigned shards = shardsFor(check, options, mode.jobs ? mode.jobs : cores);
+        CheckRun run =
+            shards > 1
+                ? runShards(check, options, shards, selfPath(), mode.reproDir, mode.startedAs)
+                : runCheckInChild(check, options, selfPath(), mode.reproDir, mode.startedAs);
+        // A process killed while it showed its progress never blanked it.
+        if (options.progress && run.outcome != Outcome::passed) clearProgressLine();
+        return run;
     } catch (const std::exception& e) {
         return {&check,
                 Outcome::crashed,

@@ -5,7 +5,9 @@ namespace host::validate {
 namespace {
 
 // The score to win is 3 in every start, so that a few goals reach it; the
-// values set and the score written sit at it and below it. The gate's
+// values set sit at it and below it, the scores written at it and past it,
+// some a lead of more than a goal away from the game's, as a player's
+// admin writes them. The marker takes every form a map gives it. The gate's
 // conditions are each closed by a command of their own, and the variable's
 // opened again, so that a gate that remembered its answer shows.
 constexpr RulesSymbol kAlphabet[] = {
@@ -22,9 +24,16 @@ constexpr RulesSymbol kAlphabet[] = {
     {"set znq_enable 0", "the gate closed by the variable"},
     {"set znq_enable 1", "and open again"},
     {"map unmarked", "the gate closed by the map"},
+    {"seqvar GameInfo_Pirravel bool false", "the gate closed by a marker that is false"},
+    {"seqvar GameInfo_Pirravel bool true", "and opened by one that is true"},
+    {"seqvar GameInfo_Pirravel int 1",
+     "the gate closed by a marker that is no bool but reads as true"},
+    {"seqvar GameInfo_Pirravel int 0", "and by one that reads as false"},
     {"game online", "the gate closed by an online game"},
     {"game menu", "the gate closed outside a game"},
     {"score 3 3", "a tie at the score to win, written without a goal"},
+    {"score 3 1", "a lead of two written at once, at the score to win"},
+    {"score 5 2", "a lead of three written at once, past the score to win, also in overtime"},
     {"server off", "no running game for the handlers to act on"},
     {"teams 1", "a team list of one side: both scores count as 0"},
 };
