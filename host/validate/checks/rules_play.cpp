@@ -10,6 +10,7 @@
 #include "quoted.h"
 #include "rules_model.h"
 #include "scenario_runner.h"
+#include "transcript.h"
 #include "world.h"
 
 namespace host::validate {
