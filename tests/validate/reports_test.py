@@ -469,10 +469,15 @@ class Reproducers(unittest.TestCase):
                                       "expect game: EndGame\n"), text)
         status, out = self.play(flawed("lead_of_three"), file)
         self.assertEqual(status, self.PROMISE_BROKEN, out)
-        # A Windows path may join with a backslash.
+        # Named by the file's own line numbers, which the play-it lines above
+        # shift (under Wine there is one more); a Windows path may join with
+        # a backslash.
+        lines = text.splitlines()
+        expect = lines.index("expect console: Ending game") + 1
         self.assertEqual([l.replace("\\", "/") for l in self.broken(out)], [
-            "host: " + file.replace("\\", "/") + ":15: broken expectation of 'goal 0' (line 14): "
-            "expected \"console: Ending game\" as its line 1, came nothing"], out)
+            f"host: {file.replace(chr(92), '/')}:{expect}: broken expectation of 'goal 0' "
+            f"(line {expect - 1}): expected \"console: Ending game\" as its line 1, came nothing"],
+            out)
         status, out = self.play(CONFIG["shipped"], file)
         self.assertEqual((status, self.broken(out)), (0, []), out)
 
