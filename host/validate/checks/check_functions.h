@@ -16,6 +16,7 @@ CheckResult checkCycles(const Options& options);
 CheckResult checkWrappers(const Options& options);
 CheckResult checkFaultSweep(const Options& options);
 CheckResult checkRules(const Options& options);
+CheckResult checkThreads(const Options& options);
 CheckResult checkModuleAccepted(const Options& options);
 
 }  // namespace host::validate

@@ -1,0 +1,92 @@
+// The threads check: the scenario set played with every call into the
+// module watched for the threads it starts, the host calls made on other
+// threads, and what a handler waits on and how much processor time it uses.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "checks/check_functions.h"
+#include "checks/module_call_watch.h"
+#include "checks/wait_watch.h"
+#include "checks/zanquil/scenario_set.h"
+#include "profile.h"
+#include "scenario_runner.h"
+#include "world.h"
+
+namespace host::validate {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += (out.empty() ? "" : "; ") + t;
+    return out;
+}
+
+// Each handler's worst processor time, the worst first.
+std::string worstTimes(const std::map<std::string, double>& worstMs) {
+    std::vector<std::pair<double, std::string>> byTime;
+    for (const auto& [handler, ms] : worstMs) byTime.emplace_back(ms, handler);
+    std::ranges::sort(byTime, std::greater{});
+    std::string out;
+    for (const auto& [ms, handler] : byTime)
+        out += fmt::format("{}{} {:.3f} ms", out.empty() ? "" : ", ", handler, ms);
+    return out.empty() ? "no handler ran" : out;
+}
+
+// One scenario played under the watch: its first broken promises, or why
+// it could not be played, or nothing.
+std::string playWatched(const Options& options, const Scenario& scenario, WaitWatch& waits,
+                        std::map<std::string, double>& worstMs, int& handlerRuns) {
+    World world{zanquil::kMarker};
+    ModuleCallWatch watch(world, waits, options, worstMs);
+    ScenarioRunner runner(world, options.module);
+    std::string problem;
+    try {
+        runner.load();
+        for (const Command& c : scenario.commands) {
+            if (!watch.broken().empty()) break;
+            runner.run(scenario, c, false);
+        }
+    } catch (const LoadError& e) {
+        problem = std::string("the module did not load: ") + e.what();
+    } catch (const ScenarioError& e) {
+        problem = std::string("a command failed: ") + e.what();
+    }
+    runner.finish();
+    watch.afterUnload();
+    handlerRuns += watch.handlerRuns();
+    if (!watch.broken().empty()) return joined(watch.broken());
+    return problem.empty() ? problem : fmt::format("{} ({})", problem, kScenarioSetNote);
+}
+
+CheckResult watchScenarios(const Options& options, WaitWatch& waits) {
+    std::map<std::string, double> worstMs;
+    int handlerRuns = 0;
+    const auto scenarios = scenarioSet();
+    for (const Scenario& scenario : scenarios) {
+        const std::string broken = playWatched(options, scenario, waits, worstMs, handlerRuns);
+        if (!broken.empty()) return fail(fmt::format("scenario {}: {}", scenario.name, broken));
+    }
+    const std::string waited =
+        waits.unwatched().empty() ? "no waiting call in a handler" : waits.unwatched();
+    return pass(fmt::format(
+        "{} scenarios, {} handler runs: no thread started or left, every host call on the "
+        "thread that called the module, {}; worst processor time of a handler: {} (limit {} "
+        "ms) ({})",
+        scenarios.size(), handlerRuns, waited, worstTimes(worstMs), options.handlerLimitMs,
+        kScenarioSetNote));
+}
+
+}  // namespace
+
+CheckResult checkThreads(const Options& options) {
+    CheckResult result;
+    WaitWatch::run([&](WaitWatch& waits) { result = watchScenarios(options, waits); });
+    return result;
+}
+
+}  // namespace host::validate
