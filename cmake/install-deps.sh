@@ -6,11 +6,12 @@ set -euo pipefail
 declare -A groups=(
   # The module and zanquil-host alone, for make demo; libedit gives the
   # console its line editing; nlohmann-json and pugixml write validate's
-  # JSON and JUnit reports.
-  [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev libedit-dev nlohmann-json3-dev libpugixml-dev"
+  # JSON and JUnit reports; libseccomp watches the calls a handler makes in
+  # validate's threads check.
+  [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev libedit-dev nlohmann-json3-dev libpugixml-dev libseccomp-dev"
   # junitparser reads the JUnit reports back in the tests; clang builds the
   # module alone beside g++; clang-tidy is the linter.
-  [linux]="cmake ninja-build g++ clang clang-tidy libfmt-dev libcli11-dev googletest libgtest-dev libedit-dev nlohmann-json3-dev libpugixml-dev python3-junitparser"
+  [linux]="cmake ninja-build g++ clang clang-tidy libfmt-dev libcli11-dev googletest libgtest-dev libedit-dev nlohmann-json3-dev libpugixml-dev python3-junitparser libseccomp-dev"
   # The cross build takes {fmt}, CLI11 and nlohmann-json headers from the
   # build machine, and compiles pugixml from its Debian source (fetched
   # below), as Debian builds it for the build machine only. tmux types

@@ -1,8 +1,6 @@
 // The threads check: the scenario set played with every call into the
 // module watched for the threads it starts, the host calls made on other
 // threads, and what a handler waits on and how much processor time it uses.
-#include <algorithm>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -26,13 +24,11 @@ std::string joined(const std::vector<std::string>& texts) {
     return out;
 }
 
-// Each handler's worst processor time, the worst first.
+// Each handler's worst processor time, in the order of their names, which
+// the runs do not change.
 std::string worstTimes(const std::map<std::string, double>& worstMs) {
-    std::vector<std::pair<double, std::string>> byTime;
-    for (const auto& [handler, ms] : worstMs) byTime.emplace_back(ms, handler);
-    std::ranges::sort(byTime, std::greater{});
     std::string out;
-    for (const auto& [ms, handler] : byTime)
+    for (const auto& [handler, ms] : worstMs)
         out += fmt::format("{}{} {:.3f} ms", out.empty() ? "" : ", ", handler, ms);
     return out.empty() ? "no handler ran" : out;
 }
