@@ -65,9 +65,8 @@ void ModuleCallWatch::ended(const std::string& call) {
     offThreadCalls();
     if (inHandler_) {
         std::vector<std::string> seen = waits_.take();
-        std::ranges::sort(seen);
-        const auto repeated = std::ranges::unique(seen);
-        seen.erase(repeated.begin(), repeated.end());
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (const std::string& s : seen) broken_.push_back(fmt::format("{} called {}", call, s));
         double& worst = worstMs_[call];
         worst = std::max(worst, cpuMs);

@@ -6,16 +6,31 @@
 
 namespace host::validate {
 
+namespace {
+
+// The threads of every process as the system has them now.
+struct ThreadSnapshot {
+    ThreadSnapshot() = default;
+    ThreadSnapshot(const ThreadSnapshot&) = delete;
+    ThreadSnapshot& operator=(const ThreadSnapshot&) = delete;
+    ~ThreadSnapshot() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    HANDLE handle = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+};
+
+}  // namespace
+
 int threadCount() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    const ThreadSnapshot snapshot;
+    if (snapshot.handle == INVALID_HANDLE_VALUE) return -1;
     const DWORD self = GetCurrentProcessId();
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    for (BOOL more = Thread32First(snapshot.handle, &entry); more;
+         more = Thread32Next(snapshot.handle, &entry))
         count += entry.th32OwnerProcessID == self;
-    CloseHandle(snapshot);
     return count;
 }
 
