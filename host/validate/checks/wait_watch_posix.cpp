@@ -27,6 +27,11 @@
 
 namespace host::validate {
 
+namespace {
+// Set on the watched thread, whose exit is a module's ending the process.
+thread_local bool watchedThread = false;
+}  // namespace
+
 struct WaitWatch::Shared {
     std::atomic<pid_t> body{0};
     std::atomic<bool> inHandler{false};
@@ -200,6 +205,7 @@ void WaitWatch::run(const std::function<void(WaitWatch& watch)>& body) {
     });
     std::exception_ptr thrown;
     std::thread watched([&] {
+        watchedThread = true;
         shared.body = static_cast<pid_t>(gettid());
         std::string why = "no eventfd";
         const Fd fd(stop.fd < 0 ? -1 : watchThisThread(why));
@@ -239,3 +245,13 @@ std::vector<std::string> WaitWatch::take() {
 }
 
 }  // namespace host::validate
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at the process's end stops every thread, the listener too,
+// and then makes calls the filter holds for it: when a module ends the
+// process from the watched thread, it would wait for ever. There is no leak
+// of the host's to find in such an end.
+extern "C" int __lsan_is_turned_off() {
+    return host::validate::watchedThread ? 1 : 0;
+}
+#endif
