@@ -25,7 +25,7 @@ std::string threads(int count) {
 ModuleCallWatch::ModuleCallWatch(World& world, WaitWatch& waits, const Options& options,
                                  std::map<std::string, double>& worstMs)
     : world_(world), waits_(waits), options_(options), worstMs_(worstMs) {
-    atLoad_ = lastEnd_ = threadsSettled(0);
+    atLoad_ = lastEnd_ = threadCount() - waits_.ownThreads();
     world_.setModuleCallObserver(
         [this](const std::string& call, bool ended) { called(call, ended); });
     world_.setHostCallObserver([this](bool entering) { waits_.hostCall(entering); });
