@@ -38,7 +38,9 @@ const HangCase kHangCases[] = {
      {"load-time", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers", "fault-sweep",
       "rules", "threads"}},
     {"OnLoad", FLAWED_HANG_ON_LOAD, kLoading},
-    {"InAHandler", FLAWED_HANG_IN_HANDLER, {"cycles", "wrappers", "fault-sweep", "rules", "threads"}},
+    {"InAHandler",
+     FLAWED_HANG_IN_HANDLER,
+     {"cycles", "wrappers", "fault-sweep", "rules", "threads"}},
     {"OnUnload", FLAWED_HANG_ON_UNLOAD, kLoading},
 };
 

@@ -12,8 +12,8 @@
 #include "bakkesmod/wrappers/actors.h"
 #include "bakkesmod/wrappers/game.h"
 #include "bakkesmod/wrappers/sequences.h"
-#include "profile.h"
 #include "host_error.h"
+#include "profile.h"
 #include "promise_lines.h"
 #include "world.h"
 
