@@ -398,9 +398,10 @@ double threadCpuMs() {
 #endif
 }
 
-// 10 ms of the thread's processor time spent, five times the default bound.
+// 30 ms of the thread's processor time spent, beyond the default bound by
+// more than a step of Wine's clock.
 [[maybe_unused]] void spinProcessorTime() {
-    constexpr double kSpinMs = 10;
+    constexpr double kSpinMs = 30;
     const double start = threadCpuMs();
     volatile unsigned long turns = 0;
     while (threadCpuMs() - start < kSpinMs) turns = turns + 1;
@@ -542,7 +543,11 @@ private:
         if constexpr (kFlaw == Flaw::sleep_in_handler)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if constexpr (kFlaw == Flaw::file_in_handler) writeScores();
-        if constexpr (kFlaw == Flaw::spin_in_handler) spinProcessorTime();
+        // At the first goal of each load, which is enough.
+        if constexpr (kFlaw == Flaw::spin_in_handler) {
+            if (!spun_) spinProcessorTime();
+            spun_ = true;
+        }
         if constexpr (kFlaw == Flaw::crash) {
             // A host call first: its line is written while the module runs.
             (void)gameWrapper->IsInGame();
@@ -563,6 +568,7 @@ private:
     }
 
     std::vector<ServerWrapper> kept_;
+    bool spun_ = false;
 };
 
 std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> pluginInstance;

@@ -23,8 +23,12 @@ std::string threads(int count) {
 }  // namespace
 
 ModuleCallWatch::ModuleCallWatch(World& world, WaitWatch& waits, const Options& options,
-                                 std::map<std::string, double>& worstMs)
-    : world_(world), waits_(waits), options_(options), worstMs_(worstMs) {
+                                 std::map<std::string, double>& worstMs, double clockStepMs)
+    : world_(world),
+      waits_(waits),
+      options_(options),
+      worstMs_(worstMs),
+      clockStepMs_(clockStepMs) {
     atLoad_ = lastEnd_ = threadCount() - waits_.ownThreads();
     world_.setModuleCallObserver(
         [this](const std::string& call, bool ended) { called(call, ended); });
@@ -70,7 +74,7 @@ void ModuleCallWatch::ended(const std::string& call) {
         for (const std::string& s : seen) broken_.push_back(fmt::format("{} called {}", call, s));
         double& worst = worstMs_[call];
         worst = std::max(worst, cpuMs);
-        if (cpuMs > options_.handlerLimitMs)
+        if (cpuMs > options_.handlerLimitMs + clockStepMs_)
             broken_.push_back(fmt::format("{} used {:.1f} ms of processor time (limit {} ms)", call,
                                           cpuMs, options_.handlerLimitMs));
     }

@@ -15,9 +15,10 @@ namespace host::validate {
 
 class ModuleCallWatch {
 public:
-    // `worstMs` gathers each handler's worst processor time across worlds.
+    // `worstMs` gathers each handler's worst processor time across worlds;
+    // a time is past the bound when more than the clock's step beyond it.
     ModuleCallWatch(World& world, WaitWatch& waits, const Options& options,
-                    std::map<std::string, double>& worstMs);
+                    std::map<std::string, double>& worstMs, double clockStepMs);
     ModuleCallWatch(const ModuleCallWatch&) = delete;
     ModuleCallWatch& operator=(const ModuleCallWatch&) = delete;
     ~ModuleCallWatch();
@@ -43,6 +44,7 @@ private:
     WaitWatch& waits_;
     const Options& options_;
     std::map<std::string, double>& worstMs_;
+    double clockStepMs_;
     std::vector<std::string> broken_;
     int atLoad_ = 0;   // threads before the load
     int lastEnd_ = 0;  // threads when the last call ended

@@ -12,6 +12,10 @@ int threadCount();
 // The processor time the calling thread has used, in ms: its own clock,
 // which a loaded machine does not run on while the thread waits.
 double threadCpuMs();
+// The step in which that clock moves, in ms, found by watching it move
+// (Wine reads it from the system's ticks of 10 ms); a time read on it may
+// be off by that much.
+double threadCpuStepMs();
 
 // Keeps the open module at `path` mapped until the process ends, so that a
 // thread it left running has its code when the host closes it; false when

@@ -8,6 +8,7 @@
 
 #include "checks/check_functions.h"
 #include "checks/module_call_watch.h"
+#include "checks/own_threads.h"
 #include "checks/wait_watch.h"
 #include "checks/zanquil/scenario_set.h"
 #include "profile.h"
@@ -33,12 +34,20 @@ std::string worstTimes(const std::map<std::string, double>& worstMs) {
     return out.empty() ? "no handler ran" : out;
 }
 
+// A clock that moves in steps coarser than a handler's time is said to.
+std::string stepNote(double clockStepMs) {
+    constexpr double kFineMs = 0.01;
+    if (clockStepMs <= kFineMs) return {};
+    return fmt::format(", and the thread's clock moves in steps of {:.1f} ms here", clockStepMs);
+}
+
 // One scenario played under the watch: its first broken promises, or why
 // it could not be played, or nothing.
 std::string playWatched(const Options& options, const Scenario& scenario, WaitWatch& waits,
-                        std::map<std::string, double>& worstMs, int& handlerRuns) {
+                        std::map<std::string, double>& worstMs, int& handlerRuns,
+                        double clockStepMs) {
     World world{zanquil::kMarker};
-    ModuleCallWatch watch(world, waits, options, worstMs);
+    ModuleCallWatch watch(world, waits, options, worstMs, clockStepMs);
     ScenarioRunner runner(world, options.module);
     std::string problem;
     try {
@@ -62,9 +71,11 @@ std::string playWatched(const Options& options, const Scenario& scenario, WaitWa
 CheckResult watchScenarios(const Options& options, WaitWatch& waits) {
     std::map<std::string, double> worstMs;
     int handlerRuns = 0;
+    const double clockStepMs = threadCpuStepMs();
     const auto scenarios = scenarioSet();
     for (const Scenario& scenario : scenarios) {
-        const std::string broken = playWatched(options, scenario, waits, worstMs, handlerRuns);
+        const std::string broken =
+            playWatched(options, scenario, waits, worstMs, handlerRuns, clockStepMs);
         if (!broken.empty()) return fail(fmt::format("scenario {}: {}", scenario.name, broken));
     }
     const std::string waited =
@@ -72,9 +83,9 @@ CheckResult watchScenarios(const Options& options, WaitWatch& waits) {
     return pass(fmt::format(
         "{} scenarios, {} handler runs: no thread started or left, every host call on the "
         "thread that called the module, {}; worst processor time of a handler: {} (limit {} "
-        "ms) ({})",
+        "ms{}) ({})",
         scenarios.size(), handlerRuns, waited, worstTimes(worstMs), options.handlerLimitMs,
-        kScenarioSetNote));
+        stepNote(clockStepMs), kScenarioSetNote));
 }
 
 }  // namespace
