@@ -7,7 +7,8 @@ declare -A groups=(
   # The module and zanquil-host alone, for make demo; libedit gives the
   # console its line editing; nlohmann-json and pugixml write validate's
   # JSON and JUnit reports; libseccomp filters the system calls of
-  # validate's checks.
+  # validate's checks and watches the calls a handler makes in its threads
+  # check.
   [demo]="cmake ninja-build g++ libfmt-dev libcli11-dev libedit-dev nlohmann-json3-dev libpugixml-dev libseccomp-dev"
   # junitparser reads the JUnit reports back in the tests; clang builds the
   # module alone beside g++; clang-tidy is the linter.

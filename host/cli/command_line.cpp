@@ -125,7 +125,8 @@ std::optional<CLI::Validator> boundOf(std::string_view option) {
     constexpr int kMostInt = std::numeric_limits<int>::max();
     if (option == "cycles") return wholeNumberFrom(1, kMostInt);
     if (option == "seed") return decimalFrom(0, std::numeric_limits<unsigned>::max());
-    if (option == "load-time-limit" || option == "check-timeout") return kPositiveFinite;
+    if (option == "load-time-limit" || option == "check-timeout" || option == "handler-limit")
+        return kPositiveFinite;
     if (option == "check-memory") return wholeNumberFrom(16, kMostInt);
     if (option == "depth") return wholeNumberFrom(1, validate::kMaxDepth);
     return std::nullopt;

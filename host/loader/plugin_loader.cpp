@@ -84,9 +84,8 @@ namespace {
 
 // Runs one step of the module's, keeping what it threw as text.
 template <typename Step>
-void runStep(const World& world, std::vector<UnloadError::Fault>& faults, const char* name,
-             Step step) {
-    if (const auto what = guarded(world, std::move(step)))
+void runStep(World& world, std::vector<UnloadError::Fault>& faults, const char* name, Step step) {
+    if (const auto what = guarded(world, name, std::move(step)))
         faults.push_back({name, shownWhole(*what)});
 }
 
@@ -114,7 +113,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     : world_(world), library_(modulePath), record_(&readRecord(library_)) {
     const std::string file = shownWhole(library_.path().string());
     std::uintptr_t address = 0;
-    if (const auto what = guarded(world_, [&] { address = record_->getPlugin(); }))
+    if (const auto what = guarded(world_, "getPlugin", [&] { address = record_->getPlugin(); }))
         throw LoadError(file + ": getPlugin failed: " + shownWhole(*what));
     auto* handle = reinterpret_cast<std::shared_ptr<BakkesModPlugin>*>(address);
     // The handle is the module's own; one elsewhere is no handle to read.
@@ -132,7 +131,7 @@ LoadedPlugin::LoadedPlugin(World& world, const std::filesystem::path& modulePath
     giveHostHandles(*plugin_, std::move(console),
                     std::shared_ptr<GameWrapper>(owner, &owner->wrapper));
     owner.reset();
-    if (const auto what = guarded(world_, [this] { plugin_->onLoad(); })) {
+    if (const auto what = guarded(world_, "onLoad", [this] { plugin_->onLoad(); })) {
         // Undo what onLoad got done; its hooks are removed by the stop in any
         // case, and what the undoing throws is no news beside the failure.
         try {
@@ -163,11 +162,17 @@ void LoadedPlugin::stop(bool withDeleteMe) {
     if (!loaded()) return;
     std::vector<UnloadError::Fault> faults;
     runStep(world_, faults, "onUnload", [this] { plugin_->onUnload(); });
-    // The plugin object's destructor is the module's code too.
-    world_.beforeModuleCall();
-    releaseHooksAndHandle();
+    {
+        // The plugin object's destructor is the module's code too.
+        const ModuleCall destructor(world_, "the plugin object's destructor");
+        releaseHooksAndHandle();
+    }
     if (withDeleteMe) runStep(world_, faults, "deleteMe", [this] { record_->deleteMe(); });
-    library_.close();
+    {
+        // So are its static objects' destructors.
+        const ModuleCall closing(world_, "closing the module");
+        library_.close();
+    }
     if (!faults.empty()) throw UnloadError(std::move(faults));
 }
 

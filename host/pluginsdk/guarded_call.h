@@ -24,11 +24,28 @@ std::optional<std::string> guarded(Call&& call) {
     return std::nullopt;
 }
 
-// The same, with what the world wrote handed to its file first (see
-// World::beforeModuleCall).
+// A call into the module, named as the world tells it, for as long as it
+// lives; what the world wrote is handed to its file first (see
+// World::beforeModuleCall), before the call is told.
+class ModuleCall {
+public:
+    ModuleCall(World& world, std::string name) : world_(world), name_(std::move(name)) {
+        world_.beforeModuleCall();
+        world_.enteringModule(name_);
+    }
+    ModuleCall(const ModuleCall&) = delete;
+    ModuleCall& operator=(const ModuleCall&) = delete;
+    ~ModuleCall() { world_.leftModule(name_); }
+
+private:
+    World& world_;
+    std::string name_;
+};
+
+// The same, as the module call `name`.
 template <typename Call>
-std::optional<std::string> guarded(const World& world, Call&& call) {
-    world.beforeModuleCall();
+std::optional<std::string> guarded(World& world, std::string name, Call&& call) {
+    const ModuleCall inModule(world, std::move(name));
     return guarded(std::forward<Call>(call));
 }
 

@@ -134,6 +134,16 @@ std::string swallowedText(std::string_view what, std::string_view where) {
                        where.empty() ? "" : " in ", where);
 }
 
+std::string offThreadCallText(std::string_view operation, std::string_view call) {
+    return fmt::format(
+        "{} was called on a thread of the module's own, not the thread that called {}", operation,
+        call);
+}
+
+std::string offThreadCallLine(std::string_view text) {
+    return fmt::format("{}{}", kHostPrefix, text);
+}
+
 std::string injectedFault(std::string_view operation) {
     return fmt::format("injected fault in {}", operation);
 }

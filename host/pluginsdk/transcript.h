@@ -61,6 +61,13 @@ SDK_API std::string tablesWithOutputsText(int asked, int tables);
 // swallowed[ in WHERE], but the contract lets it reach the host".
 SDK_API std::string swallowedText(std::string_view what, std::string_view where = {});
 
+// A host call refused as made on a thread other than the one that called
+// the module: "OPERATION was called on a thread of the module's own, not the
+// thread that called CALL", CALL as the world names its calls into the
+// module (hook "EVENT", onLoad, ...); play's line is "host: " and that.
+SDK_API std::string offThreadCallText(std::string_view operation, std::string_view call);
+SDK_API std::string offThreadCallLine(std::string_view text);
+
 // What an injected fault throws as its what(), so also the `what` of the
 // exception lines above.
 SDK_API std::string injectedFault(std::string_view operation);

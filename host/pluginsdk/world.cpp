@@ -1,5 +1,7 @@
 #include "world.h"
 
+#include <fmt/format.h>
+
 #include "guarded_call.h"
 #include "transcript.h"
 
@@ -33,7 +35,8 @@ void World::fire(const std::string& event, Node* caller) {
         if (hookObserver_) hookObserver_(run);
         // The caller's wrapper is the host's own making, not a call's.
         counts_.calling(nullptr);
-        if (const auto what = guarded(*this, [&] { hooks_.call(i, who, &params_); })) {
+        const std::string name = fmt::format("hook \"{}\"", event);
+        if (const auto what = guarded(*this, name, [&] { hooks_.call(i, who, &params_); })) {
             run.threw = true;
             emit(hookExceptionLine(event, *what));
         }
@@ -42,6 +45,31 @@ void World::fire(const std::string& event, Node* caller) {
         run.liveWrappers = counts_.live();
         if (hookObserver_) hookObserver_(run);
     }
+}
+
+void World::enteringModule(const std::string& call) {
+    callingThread_ = std::this_thread::get_id();
+    {
+        const std::lock_guard lock(offThreadMutex_);
+        lastModuleCall_ = call;
+    }
+    if (moduleCallObserver_) moduleCallObserver_(call, false);
+}
+
+void World::leftModule(const std::string& call) {
+    if (moduleCallObserver_) moduleCallObserver_(call, true);
+}
+
+void World::refuseOffThread(const char* operation) {
+    if (std::this_thread::get_id() == callingThread_.load()) return;
+    const std::lock_guard lock(offThreadMutex_);
+    offThreadCalls_.push_back(offThreadCallText(operation, lastModuleCall_));
+    throw HostError(offThreadCalls_.back());
+}
+
+std::vector<std::string> World::takeOffThreadCalls() {
+    const std::lock_guard lock(offThreadMutex_);
+    return std::exchange(offThreadCalls_, {});
 }
 
 }  // namespace host

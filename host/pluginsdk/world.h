@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,12 @@ public:
     using HookObserver = std::function<void(const HookRun& run)>;
     // Told of every host call as it is made, and whether it was made to throw.
     using CallObserver = std::function<void(const char* operation, bool faulted)>;
+    // Told on the host's thread as each call into the module begins and once
+    // it has ended: "getPlugin", "onLoad", hook "EVENT", "onUnload", ...
+    using ModuleCallObserver = std::function<void(const std::string& call, bool ended)>;
+    // Told on the module's thread as it enters a host call and as it leaves
+    // it, so that what the host does for it is told apart from its own.
+    using HostCallObserver = std::function<void(bool entering)>;
 
     static constexpr const char* kMatchStarted = "Function TAGame.GameEvent_TA.EventMatchStarted";
     static constexpr const char* kBallSpawned = "Function TAGame.GameEvent_Soccar_TA.OnBallSpawned";
@@ -80,6 +89,22 @@ public:
     void beforeModuleCall() const { output_.flush(); }
     void setHookObserver(HookObserver observer) { hookObserver_ = std::move(observer); }
     void setCallObserver(CallObserver observer) { callObserver_ = std::move(observer); }
+    void setModuleCallObserver(ModuleCallObserver observer) {
+        moduleCallObserver_ = std::move(observer);
+    }
+    void setHostCallObserver(HostCallObserver observer) { hostCallObserver_ = std::move(observer); }
+    // A call into the module begins or has ended (see ModuleCall): its
+    // thread is from then on the one the module may call the host on.
+    void enteringModule(const std::string& call);
+    void leftModule(const std::string& call);
+    // A host call made on a thread other than the one that last called the
+    // module is refused: the promise it breaks is kept, to be taken on the
+    // host's thread, and HostError thrown on the caller's.
+    void refuseOffThread(const char* operation);
+    std::vector<std::string> takeOffThreadCalls();
+    void hostCall(bool entering) const {
+        if (hostCallObserver_) hostCallObserver_(entering);
+    }
     int liveWrappers() const { return counts_.live(); }
     int variableTablesAsked(bool includeOutputs) const {
         return counts_.tablesAsked(includeOutputs);
@@ -121,6 +146,14 @@ private:
     HookRegistry hooks_;
     HookObserver hookObserver_;
     CallObserver callObserver_;
+    ModuleCallObserver moduleCallObserver_;
+    HostCallObserver hostCallObserver_;
+    std::atomic<std::thread::id> callingThread_{std::this_thread::get_id()};
+    // The call the calling thread made last, and the refused calls: written
+    // by other threads too.
+    std::mutex offThreadMutex_;
+    std::string lastModuleCall_;
+    std::vector<std::string> offThreadCalls_;
     int params_ = 0;  // stands in for an event's parameter block
 };
 

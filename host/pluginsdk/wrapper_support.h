@@ -98,15 +98,23 @@ public:
         if (!address)
             throw std::logic_error(std::string(operation) + " called on a wrapper with no address");
         world_ = reinterpret_cast<Node*>(address)->world;
+        // Before anything of the world is touched: another thread's call
+        // would race with the host's.
+        world_->refuseOffThread(operation);
+        world_->hostCall(true);
         try {
             world_->enter(operation);
             target_ = kind ? &resolve<Target>(address, *kind, operation)
                            : reinterpret_cast<Target*>(address);
         } catch (...) {
             traceThrown();
+            world_->hostCall(false);
             throw;
         }
     }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call() { world_->hostCall(false); }
 
     // An operation that answers: `act` gives the answer, traced once known.
     template <typename Act>

@@ -23,6 +23,7 @@ PromiseWatch::~PromiseWatch() {
 }
 
 void PromiseWatch::hookRun(const HookRun& run) {
+    offThreadCalls();
     const int tables = world_.variableTablesAsked(true);
     inHook_ = !run.ended;
     if (!run.ended) {
@@ -47,6 +48,7 @@ void PromiseWatch::watch(ScenarioRunner& runner) {
 
 // onLoad and onUnload may swallow no fault: each must fail its step.
 void PromiseWatch::step(ScenarioRunner::Step step, bool ended, bool threw) {
+    offThreadCalls();
     if (ended) {
         const char* name = step == ScenarioRunner::Step::load ? "onLoad" : "onUnload";
         for (const std::string& operation : swallowed(stepFaults_, threw))
@@ -55,7 +57,12 @@ void PromiseWatch::step(ScenarioRunner::Step step, bool ended, bool threw) {
     stepFaults_.clear();
 }
 
+void PromiseWatch::offThreadCalls() {
+    for (const std::string& text : world_.takeOffThreadCalls()) tell(offThreadCallLine(text));
+}
+
 void PromiseWatch::afterUnload() {
+    offThreadCalls();
     if (world_.liveWrappers() != 0)
         tell(wrappersAfterUnloadLine(world_.liveWrappers(), world_.wrapperCounts().liveByOrigin()));
 }

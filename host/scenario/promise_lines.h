@@ -16,7 +16,8 @@ namespace host {
 // has it write a host line for each: wrappers alive when a handler returns
 // or after the unload, a variable table asked for with outputs, and an
 // injected fault swallowed where it must reach the host: in a handler but
-// where the contract allows, in onLoad or in onUnload. So a scenario
+// where the contract allows, in onLoad or in onUnload; and a host call made
+// on a thread of the module's own. So a scenario
 // played against a flawed module shows what the validator found, and the
 // play fails.
 class PromiseWatch {
@@ -42,6 +43,8 @@ private:
     void hookRun(const HookRun& run);
     void step(ScenarioRunner::Step step, bool ended, bool threw);
     void tell(const std::string& line);
+    // The host calls refused since the last look, as made on another thread.
+    void offThreadCalls();
     // Of the faults made, those that did not leave: all but the last when
     // an exception did.
     template <typename T>

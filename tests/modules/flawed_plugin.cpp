@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,7 +109,12 @@ enum class Flaw {
     ramfs_hold,
     dropped_mapping_hold,
     undumpable_hold,
-    many_descriptors
+    many_descriptors,
+    thread_left,
+    off_thread_log,
+    sleep_in_handler,
+    file_in_handler,
+    spin_in_handler
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -616,6 +623,64 @@ void writeEveryByte() {
     std::fflush(stdout);
 }
 
+// One thread a process, left running: it sleeps far beyond any test, so
+// that the module closed under it by the checks that do not keep it open
+// never runs its code again.
+[[maybe_unused]] void leaveThread() {
+    constexpr const char* kStarted = "ZQV_THREAD_LEFT";
+    if (std::getenv(kStarted)) return;
+#if defined(_WIN32)
+    _putenv_s(kStarted, "1");
+#else
+    setenv(kStarted, "1", 1);
+#endif
+    std::thread([] { std::this_thread::sleep_for(std::chrono::hours(24)); }).detach();
+}
+
+// A line appended to a file of the process's own, at every goal.
+[[maybe_unused]] void writeScores() {
+    const auto file = std::filesystem::temp_directory_path() / ("zanquil-scores-" +
+                                                                std::to_string(
+#if defined(_WIN32)
+                                                                    GetCurrentProcessId()
+#else
+                                                                    getpid()
+#endif
+                                                                        ) +
+                                                                ".txt");
+    if (std::FILE* out = std::fopen(file.string().c_str(), "a")) {
+        std::fputs("goal\n", out);
+        std::fclose(out);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+// The thread's own processor time, in ms.
+double threadCpuMs() {
+#if defined(_WIN32)
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e4;
+#else
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+#endif
+}
+
+// 30 ms of the thread's processor time spent, beyond the default bound by
+// more than a step of Wine's clock.
+[[maybe_unused]] void spinProcessorTime() {
+    constexpr double kSpinMs = 30;
+    const double start = threadCpuMs();
+    volatile unsigned long turns = 0;
+    while (threadCpuMs() - start < kSpinMs) turns = turns + 1;
+}
+
 // Runs the action, and with kSwallow keeps its every exception from the host.
 template <bool kSwallow, typename Action>
 void swallowingIf(Action action) {
@@ -732,6 +797,18 @@ private:
             std::fputs("err " ZQV_BIDI_BYTES "\n", stderr);
             std::fflush(nullptr);
         }
+        if constexpr (kFlaw == Flaw::thread_left) leaveThread();
+    }
+
+    // A line logged from a thread of its own, which it waits for; the host
+    // refuses the call there, and says so.
+    void logFromOwnThread() {
+        std::thread([this] {
+            try {
+                cvarManager->log("goal, said from another thread");
+            } catch (...) {
+            }
+        }).join();
     }
 
     void unload() {
@@ -765,6 +842,15 @@ private:
 
     void OnGoalScored() {
         if constexpr (kFlaw == Flaw::hang_in_handler) hang();
+        if constexpr (kFlaw == Flaw::off_thread_log) logFromOwnThread();
+        if constexpr (kFlaw == Flaw::sleep_in_handler)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if constexpr (kFlaw == Flaw::file_in_handler) writeScores();
+        // At the first goal of each load, which is enough.
+        if constexpr (kFlaw == Flaw::spin_in_handler) {
+            if (!spun_) spinProcessorTime();
+            spun_ = true;
+        }
         if constexpr (kFlaw == Flaw::crash) {
             // A host call first: its line is written while the module runs.
             (void)gameWrapper->IsInGame();
@@ -785,6 +871,7 @@ private:
     }
 
     std::vector<ServerWrapper> kept_;
+    bool spun_ = false;
 };
 
 std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> pluginInstance;

@@ -37,9 +37,11 @@ const HangCase kHangCases[] = {
     {"InGetPlugin",
      FLAWED_HANG_IN_GET_PLUGIN,
      {"load-time", "singleton", "cvars", "hooks", "unload", "cycles", "wrappers", "fault-sweep",
-      "rules"}},
+      "rules", "threads"}},
     {"OnLoad", FLAWED_HANG_ON_LOAD, kLoading},
-    {"InAHandler", FLAWED_HANG_IN_HANDLER, {"cycles", "wrappers", "fault-sweep", "rules"}},
+    {"InAHandler",
+     FLAWED_HANG_IN_HANDLER,
+     {"cycles", "wrappers", "fault-sweep", "rules", "threads"}},
     {"OnUnload", FLAWED_HANG_ON_UNLOAD, kLoading},
 };
 

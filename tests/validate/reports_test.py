@@ -183,7 +183,7 @@ class JunitReport(unittest.TestCase):
             (flawed("hang_in_handler"), ["--cycles", "5", "--check-timeout",
                                          CONFIG["hang_timeout"], "--skip", "record"],
              {"record": "skipped", "cycles": "timed out", "wrappers": "timed out",
-              "fault-sweep": "timed out", "rules": "timed out"}),
+              "fault-sweep": "timed out", "rules": "timed out", "threads": "timed out"}),
         ]:
             with self.subTest(module=os.path.basename(module)):
                 self.assert_report_matches_json(module, args, expected)
@@ -238,7 +238,8 @@ class JsonDocument(unittest.TestCase):
                 for check, line in zip(checks, lines):
                     self.assertEqual(check["promise"], promise[check["name"]])
                     self.assertIsInstance(check["seconds"], float)
-                    if check["name"] != "load-time":  # its detail is a timing
+                    # Their details hold timings.
+                    if check["name"] not in ("load-time", "threads"):
                         self.assertEqual(
                             line, f"{word.get(check['outcome'], 'FAIL')} {check['name']}: "
                                   f"{check['detail']}")

@@ -9,15 +9,15 @@ set(wine_host ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host> validate)
 zanquil_validate_run(windows.validate.hanging_module
   COMMAND ${wine_host} --check-timeout 5 --cycles 5 --load-time-limit 10000 --jobs 1
           --module $<TARGET_FILE:flawed_hang_in_handler>
-  FAILING record cycles wrappers fault-sweep rules
-  EXPECT "PASS unload: [^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\nFAIL rules: timed out after 5 s[^\n]*\n[0-9]+ passed")
+  FAILING record cycles wrappers fault-sweep rules threads
+  EXPECT "PASS unload: [^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\nFAIL rules: timed out after 5 s[^\n]*\nFAIL threads: timed out after 5 s[^\n]*\n[0-9]+ passed")
 # A module that keeps a look into its memory from ever ending still meets
 # the time limit: the memory watch's walk never holds up the watch.
 zanquil_validate_run(windows.validate.deaf_to_wine
   COMMAND ${wine_host} --check-timeout 5 --load-time-limit 10000 --jobs 1
           --module $<TARGET_FILE:flawed_deaf_to_wine>
-  FAILING record load-time cvars hooks unload cycles wrappers fault-sweep rules
-  EXPECT "\nFAIL load-time: timed out after 5 s[^\n]*\nPASS singleton: [^\n]*\nFAIL cvars: timed out after 5 s[^\n]*\nFAIL hooks: timed out after 5 s[^\n]*\nFAIL unload: timed out after 5 s[^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\nFAIL rules: timed out after 5 s[^\n]*\n[0-9]+ passed")
+  FAILING record load-time cvars hooks unload cycles wrappers fault-sweep rules threads
+  EXPECT "\nFAIL load-time: timed out after 5 s[^\n]*\nPASS singleton: [^\n]*\nFAIL cvars: timed out after 5 s[^\n]*\nFAIL hooks: timed out after 5 s[^\n]*\nFAIL unload: timed out after 5 s[^\n]*\nFAIL cycles: timed out after 5 s[^\n]*\nFAIL wrappers: timed out after 5 s[^\n]*\nFAIL fault-sweep: timed out after 5 s[^\n]*\nFAIL rules: timed out after 5 s[^\n]*\nFAIL threads: timed out after 5 s[^\n]*\n[0-9]+ passed")
 # Alone, since on a loaded machine Wine may start a check's process slowly.
 set_tests_properties(windows.validate.hanging_module windows.validate.deaf_to_wine PROPERTIES
   LABELS windows
@@ -86,7 +86,10 @@ foreach(case IN ITEMS
     "fault_sweep|swallow|FAIL fault-sweep: [^\n]*the exception was swallowed"
     "rules|lead_of_three|FAIL rules: [^\n]*the sequence 'set znq_overtime 1; goal 0' \\(2 commands, the shortest"
     "rules_marker|gate_on_any_marker|FAIL rules: [^\n]*the sequence 'seqvar GameInfo_Pirravel int 1; goal 0' \\(2 commands"
-    "rules_overtime|overtime_lead_of_three|FAIL rules: from overtime at 3:3[^\n]*the sequence 'score 3 1; goal 0' \\(2 commands")
+    "rules_overtime|overtime_lead_of_three|FAIL rules: from overtime at 3:3[^\n]*the sequence 'score 3 1; goal 0' \\(2 commands"
+    "threads|thread_left|FAIL threads: [^\n]*onLoad started a thread \\([0-9]+ threads after it, [0-9]+ before\\)"
+    "threads_off_thread|off_thread_log|FAIL threads: [^\n]*CVarManagerWrapper::log was called on a thread of the module's own, not the thread that called hook"
+    "threads_spin|spin_in_handler|FAIL threads: [^\n]*NotifyGoalScored\" used [0-9.]+ ms of processor time \\(limit 2 ms\\)")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 flaw)
@@ -116,21 +119,21 @@ set_tests_properties(windows.validate.every_check_broken PROPERTIES LABELS windo
 zanquil_validate_run(windows.validate.fake_verdict
   COMMAND ${wine_host} ${limit} --module $<TARGET_FILE:flawed_fake_verdict>
   PASSING
-  EXPECT "FAIL rules: the check's process ended with exit status 0 before giving a result\n  stdout: zanquil-validate-result: PASS all good[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n[0-9]+ passed"
+  EXPECT "FAIL threads: the check's process ended with exit status 0 before giving a result\n  stdout: zanquil-validate-result: PASS all good[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n[0-9]+ passed"
   REJECT "(^|\n)PASS ")
 zanquil_validate_run(windows.validate.partial_line
   COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_partial_line>
   FAILING record rules
-  EXPECT "\nPASS load-time: [^\n]*\nPASS singleton: [^\n]*\nPASS cvars: [^\n]*\nPASS hooks: [^\n]*\nPASS unload: [^\n]*\nPASS cycles: [^\n]*\nPASS wrappers: [^\n]*\nPASS fault-sweep: [^\n]*\nFAIL rules: [^\n]*\n(  [^\n]*\n)*[0-9]+ passed")
+  EXPECT "\nPASS load-time: [^\n]*\nPASS singleton: [^\n]*\nPASS cvars: [^\n]*\nPASS hooks: [^\n]*\nPASS unload: [^\n]*\nPASS cycles: [^\n]*\nPASS wrappers: [^\n]*\nPASS fault-sweep: [^\n]*\nFAIL rules: [^\n]*\n(  [^\n]*\n)*PASS threads: [^\n]*\n[0-9]+ passed")
 zanquil_validate_run(windows.validate.allocate_forever
   COMMAND ${wine_host} ${limit} --check-memory 128 --module $<TARGET_FILE:flawed_allocate_forever>
   PASSING singleton
-  EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\nFAIL rules: used more than 128 MiB\n[0-9]+ passed")
+  EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\nFAIL rules: used more than 128 MiB\nFAIL threads: used more than 128 MiB\n[0-9]+ passed")
 # Memory mapped from a section of the page file counts as well.
 zanquil_validate_run(windows.validate.section_hold
   COMMAND ${wine_host} ${limit} --check-memory 128 --module $<TARGET_FILE:flawed_section_hold>
   PASSING singleton
-  EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\nFAIL rules: used more than 128 MiB\n[0-9]+ passed")
+  EXPECT "\nFAIL load-time: used more than 128 MiB\nPASS singleton: [^\n]*\nFAIL cvars: used more than 128 MiB\nFAIL hooks: used more than 128 MiB\nFAIL unload: used more than 128 MiB\nFAIL cycles: used more than 128 MiB\nFAIL wrappers: used more than 128 MiB\nFAIL fault-sweep: used more than 128 MiB\nFAIL rules: used more than 128 MiB\nFAIL threads: used more than 128 MiB\n[0-9]+ passed")
 set_tests_properties(windows.validate.fake_verdict windows.validate.partial_line
   windows.validate.allocate_forever windows.validate.section_hold PROPERTIES LABELS windows
   TIMEOUT 900)
@@ -150,8 +153,8 @@ zanquil_validate_run(windows.validate.throw_on_load
 set_tests_properties(windows.validate.throw_on_load PROPERTIES LABELS windows TIMEOUT 900)
 zanquil_validate_run(windows.validate.crashing_module
   COMMAND ${wine_host} ${limit} --cycles 5 --module $<TARGET_FILE:flawed_crash>
-  FAILING record cycles wrappers fault-sweep rules
-  EXPECT "\nFAIL cycles: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL wrappers: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL fault-sweep: [^\n]*\n(  [^\n]*\n)*FAIL rules: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*[0-9]+ passed")
+  FAILING record cycles wrappers fault-sweep rules threads
+  EXPECT "\nFAIL cycles: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL wrappers: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL fault-sweep: [^\n]*\n(  [^\n]*\n)*FAIL rules: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*FAIL threads: the check's process ended with [^\n]* before giving a result\n(  [^\n]*\n)*[0-9]+ passed")
 set_tests_properties(windows.validate.shipped_module windows.validate.crashing_module PROPERTIES
   LABELS windows TIMEOUT 900)
 

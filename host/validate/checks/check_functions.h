@@ -18,6 +18,7 @@ CheckResult checkCycles(const Options& options);
 CheckResult checkWrappers(const Options& options);
 CheckResult checkFaultSweep(const Options& options);
 CheckResult checkRules(const Options& options);
+CheckResult checkThreads(const Options& options);
 // How many sequences checkRules plays at `depth`.
 std::uint64_t rulesSequences(int depth);
 CheckResult checkModuleAccepted(const Options& options);

@@ -51,6 +51,12 @@ constexpr Check kChecks[] = {
      "every sequence of up to D commands over the rules' alphabet (D is --depth, 4 unless it "
      "says otherwise)",
      checkRules, kLoadsModule},
+    {"threads",
+     "the module starts no thread and leaves none behind, calls the host only on the thread that "
+     "called it, and while it handles an event makes no call that waits (sleeping, waiting on a "
+     "lock or a condition, file, pipe or socket input and output, starting a process) and uses "
+     "at most the handler bound of processor time",
+     checkThreads, kLoadsModule},
 };
 
 constexpr Check kModuleAccepted = {"module", "the module opens and its record is accepted",

@@ -26,6 +26,8 @@ struct Options {
     std::size_t checkMemoryMib = 1024;
     // The longest sequence of commands `rules` plays.
     int depth = kDefaultDepth;
+    // The most processor time a handler may use in `threads`, its thread's own.
+    double handlerLimitMs = 2;
     // Whether a long check shows its progress on the terminal.
     bool progress = false;
     // Set by the validator for a check it plays in shards (checks/shards.h):
@@ -78,6 +80,9 @@ void forEachOption(AnyOptions& options, Visit&& visit) {
           options.checkMemoryMib);
     visit(OptionField{"depth", checked, "the longest sequence of commands 'rules' plays"},
           options.depth);
+    visit(OptionField{"handler-limit", limits,
+                      "bound of a handler's processor time in 'threads', in ms"},
+          options.handlerLimitMs);
     // Taken from whether standard error is a terminal; it changes what the
     // terminal shows, not what is checked, so a report does not vary by it.
     visit(OptionField{"progress", none, "", "", false}, options.progress);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "bakkesmod/wrappers/actors.h"
 #include "bakkesmod/wrappers/game.h"
 #include "bakkesmod/wrappers/sequences.h"
+#include "host_error.h"
 #include "profile.h"
 #include "promise_lines.h"
 #include "world.h"
@@ -107,6 +109,26 @@ const WatchCase kCases[] = {
      },
      {kSwallowedInGame},
      {{{"GameWrapper::IsInGame"}, 0}}},
+    {"a host call from a thread the handler starts",
+     nullptr,
+     false,
+     [](World& w, auto&) {
+         bool refused = false;
+         std::thread([&] {
+             try {
+                 inGame(w);
+             } catch (const host::HostError&) {
+                 refused = true;
+             }
+         }).join();
+         EXPECT_TRUE(refused);
+         // The handler's own thread is still the one the host answers.
+         EXPECT_TRUE(inGame(w));
+     },
+     {"host: GameWrapper::IsInGame was called on a thread of the module's own, not the thread "
+      "that called hook \"" +
+      std::string(kEvent) + "\""},
+     {}},
     {"a handler that keeps its promises",
      nullptr,
      false,
