@@ -5,11 +5,11 @@
 // outside a host call, and lets every call go on as it was made.
 #include "checks/wait_watch.h"
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
 #include <seccomp.h>
 #include <sys/eventfd.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,18 +117,19 @@ struct Fd {
 };
 
 // The file a call names as its argument `index`, read from the stopped
-// thread's memory (which may be anything the module passed).
+// thread's memory (which may be anything the module passed). The thread is
+// one of this process's, so its memory is read through /proc/self/mem: the
+// sandbox's filter refuses process_vm_readv, and an address the module
+// made up reads as an error there, never as a fault.
 std::string fileArgument(const seccomp_notif& call, int index) {
+    const Fd memory(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
+    if (memory.fd < 0) return "?";
     char text[256] = {};
-    const iovec local{text, sizeof text - 1};
-    const iovec remote{reinterpret_cast<void*>(call.data.args[index]), sizeof text - 1};
+    const auto at = static_cast<off_t>(call.data.args[index]);
     // A page's end may come before the text's: then only what lies before it.
-    if (process_vm_readv(static_cast<pid_t>(call.pid), &local, 1, &remote, 1, 0) < 0) {
+    if (::pread(memory.fd, text, sizeof text - 1, at) < 0) {
         const std::size_t toPageEnd = 4096 - call.data.args[index] % 4096;
-        const iovec shorter{remote.iov_base, std::min(toPageEnd, sizeof text - 1)};
-        const iovec into{text, shorter.iov_len};
-        if (process_vm_readv(static_cast<pid_t>(call.pid), &into, 1, &shorter, 1, 0) < 0)
-            return "?";
+        if (::pread(memory.fd, text, std::min(toPageEnd, sizeof text - 1), at) < 0) return "?";
     }
     return text;
 }
