@@ -11,6 +11,7 @@
 
 #include "exit_status.h"
 #include "isolation/handle_windows.h"
+#include "isolation/process_start_windows.h"
 
 namespace host::cli {
 
@@ -57,8 +58,8 @@ bool startValidator(HANDLE writeEnd, PROCESS_INFORMATION& info) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                          nullptr, &startup, &info);
+    return validate::createProcessTried(program.c_str(), commandLine.data(), TRUE, 0, &startup,
+                                        &info);
 }
 
 // Ends every process the validator is the parent of, now that it has ended:

@@ -313,6 +313,10 @@ class JsonDocument(unittest.TestCase):
 def play(module, scenario):
     """Plays a reproducer as its own line says; gives (status, stdout and stderr)."""
     status, out, err = host("play", "--trace", "--module", module, scenario)
+    # zanquil-host says why whenever it fails: status 1 with nothing said is
+    # Wine failing to start it on a loaded machine, which is tried once more.
+    if CONFIG["platform"] == "windows" and (status, out, err) == (1, "", ""):
+        status, out, err = host("play", "--trace", "--module", module, scenario)
     return status, out + err
 
 

@@ -7,6 +7,7 @@
 #include "isolation/child_process_common.h"
 #include "isolation/handle_windows.h"
 #include "isolation/job_memory_windows.h"
+#include "isolation/process_start_windows.h"
 
 #include <windows.h>
 
@@ -171,9 +172,9 @@ struct ChildProcess {
         startup.StartupInfo.hStdError = handles.errWrite.h;
         startup.lpAttributeList = inherited.list();
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(start.program.wstring().c_str(), commandLine.data(), nullptr, nullptr,
-                            TRUE, CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                            &startup.StartupInfo, &info)) {
+        if (!createProcessTried(start.program.wstring().c_str(), commandLine.data(), TRUE,
+                                CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                                &startup.StartupInfo, &info)) {
             throw systemError("cannot start " + program);
         }
         process.h = info.hProcess;
