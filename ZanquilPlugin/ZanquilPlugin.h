@@ -25,4 +25,8 @@ public:
     bool inOvertime = false;
     bool gameEnded = false;
     std::int32_t overtimeGoalDifference = 0;
+
+private:
+    void EndRegularly(ServerWrapper& server);
+    void EndAfterOvertime(ServerWrapper& server, std::int32_t s0, std::int32_t s1);
 };

@@ -7,18 +7,19 @@ namespace {
 
 constexpr const char* kMarker = "GameInfo_Pirravel";
 
+// The marker copied out of the sequence's table, which goes on return.
+std::optional<SequenceVariableWrapper> FindMarker(SequenceWrapper& sequence) {
+    auto table = sequence.GetAllSequenceVariables(false);
+    auto entry = table.find(kMarker);
+    if (entry == table.end()) return std::nullopt;
+    return entry->second;
+}
+
 // Whether the main sequence holds the marker as a bool that is true.
 bool MapIsMarked(GameWrapper& game) {
     SequenceWrapper sequence = game.GetMainSequence();
     if (sequence.IsNull()) return false;
-    // The table goes as soon as the marker is copied out of it.
-    std::optional<SequenceVariableWrapper> marker =
-        [&]() -> std::optional<SequenceVariableWrapper> {
-        auto table = sequence.GetAllSequenceVariables(false);
-        auto entry = table.find(kMarker);
-        if (entry == table.end()) return std::nullopt;
-        return entry->second;
-    }();
+    std::optional<SequenceVariableWrapper> marker = FindMarker(sequence);
     return marker && marker->IsBool() && marker->GetBool();
 }
 

@@ -6,15 +6,23 @@
 #include "cvars.h"
 #include "logging.h"
 
-namespace {
-
-void EndRegularly(ServerWrapper& server, bool& gameEnded) {
+void ZanquilPlugin::EndRegularly(ServerWrapper& server) {
     Log("Ending game");
     gameEnded = true;
     server.EndGame();
 }
 
-}  // namespace
+void ZanquilPlugin::EndAfterOvertime(ServerWrapper& server, std::int32_t s0, std::int32_t s1) {
+    Log("Ending game after overtime");
+    gameEnded = true;
+    server.StartNewGame();
+    // The fresh lists keep index 0 and 1 for the same sides.
+    if (server.GetTeams().Count() > 1) {
+        server.GetTeams().Get(0).SetScore(s0);
+        server.GetTeams().Get(1).SetScore(s1);
+    }
+    server.EndGame();
+}
 
 void ZanquilPlugin::OnGoalScored(PlayerControllerWrapper, void*, std::string) {
     if (IsInactive()) return;
@@ -28,13 +36,14 @@ void ZanquilPlugin::OnGoalScored(PlayerControllerWrapper, void*, std::string) {
         s0 = teams.Get(0).GetScore();
         s1 = teams.Get(1).GetScore();
     }
+    // After the scores: an ended match still makes the same reads the host sees.
     if (gameEnded) return;
 
     const std::int32_t scoreToWin = cvarManager->getCvar(cvars::kScoreToWin).getIntValue();
     const bool overtime = cvarManager->getCvar(cvars::kOvertime).getBoolValue();
     const bool reached = s0 >= scoreToWin || s1 >= scoreToWin;
     if (!overtime) {
-        if (reached) EndRegularly(server, gameEnded);
+        if (reached) EndRegularly(server);
         return;
     }
 
@@ -47,16 +56,6 @@ void ZanquilPlugin::OnGoalScored(PlayerControllerWrapper, void*, std::string) {
             server.StartOvertime();
         inOvertime = true;
     }
-    if (reached && lead >= overtimeGoalDifference && !inOvertime) EndRegularly(server, gameEnded);
-    if (inOvertime && lead == overtimeGoalDifference) {
-        Log("Ending game after overtime");
-        gameEnded = true;
-        server.StartNewGame();
-        // The fresh lists keep index 0 and 1 for the same sides.
-        if (server.GetTeams().Count() > 1) {
-            server.GetTeams().Get(0).SetScore(s0);
-            server.GetTeams().Get(1).SetScore(s1);
-        }
-        server.EndGame();
-    }
+    if (reached && lead >= overtimeGoalDifference && !inOvertime) EndRegularly(server);
+    if (inOvertime && lead == overtimeGoalDifference) EndAfterOvertime(server, s0, s1);
 }
