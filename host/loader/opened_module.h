@@ -11,7 +11,6 @@
 #include "bakkesmod/plugin/pluginexports.h"
 #include "dynamic_library.h"
 #include "guarded_call.h"
-#include "plugin_loader.h"
 
 namespace host {
 
@@ -30,28 +29,23 @@ public:
 
     using Handle = std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin>;
 
-    explicit OpenedModule(const std::filesystem::path& module)
-        : library_(module), record_(readRecord(library_)) {}
+    // Throws LoadError when the module cannot be opened or its record is
+    // not one the host takes.
+    explicit OpenedModule(const std::filesystem::path& module);
 
-    // The module's own handle to the plugin object, as getPlugin gives it.
-    Handle* getPlugin() const { return reinterpret_cast<Handle*>(getPluginAddress()); }
-    std::uintptr_t getPluginAddress() const {
-        std::uintptr_t address = 0;
-        step("getPlugin", [&] { address = record_.getPlugin(); });
-        return address;
-    }
+    // The module's own handle to the plugin object, as getPlugin gives it,
+    // or null. Throws LoadError when the address lies outside the module.
+    Handle* getPlugin() const { return handleAt(getPluginAddress()); }
+    std::uintptr_t getPluginAddress() const;
+    // The handle at an address getPlugin gave: one elsewhere than in the
+    // module's memory is no handle to read. Throws LoadError.
+    Handle* handleAt(std::uintptr_t address) const;
     void deleteMe() const {
         step("deleteMe", [this] { record_.deleteMe(); });
     }
     const BakkesMod::Plugin::PluginInfo& record() const { return record_; }
-
-    // The two host handles the host fills before onLoad, plainly onto the
-    // world's console and game (the loader's own game handle also tells it
-    // when the plugin lets go).
-    static void giveHostHandles(BakkesMod::Plugin::BakkesModPlugin& plugin, World& world) {
-        host::giveHostHandles(plugin, std::make_shared<CVarManagerWrapper>(world.consoleAddress()),
-                              std::make_shared<GameWrapper>(world.gameAddress()));
-    }
+    const DynamicLibrary& library() const { return library_; }
+    bool isOpen() const { return library_.isOpen(); }
 
     // Early, for a caller that must see what the module's exit releases.
     void close() { library_.close(); }

@@ -10,6 +10,9 @@
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
 #include "dynamic_library.h"
+#include "module_record.h"
+#include "opened_module.h"
+#include "plugin_session.h"
 #include "world.h"
 
 namespace host {
@@ -37,15 +40,8 @@ struct UnloadError : std::runtime_error {
     std::vector<Fault> faults;
 };
 
-// Reads and checks a module's description record. Throws LoadError.
-const BakkesMod::Plugin::PluginInfo& readRecord(const DynamicLibrary& library);
-
-// Fills the plugin object's two host handles, as the host does before onLoad.
-void giveHostHandles(BakkesMod::Plugin::BakkesModPlugin& plugin,
-                     std::shared_ptr<CVarManagerWrapper> console,
-                     std::shared_ptr<GameWrapper> game);
-
-// A plugin module loaded into a world the way the real host does it.
+// A plugin module loaded into a world the way the real host does it: the
+// module opened, one session on it, and what the host saw of its teardown.
 class LoadedPlugin {
 public:
     // Opens the module, checks its record, takes a copy of the plugin handle,
@@ -63,21 +59,20 @@ public:
     // releases the object.
     void unloadWithoutDeleteMe();
 
-    bool loaded() const { return library_.isOpen(); }
-    const BakkesMod::Plugin::PluginInfo& record() const { return *record_; }
-    const DynamicLibrary& library() const { return library_; }
+    bool loaded() const { return module_.isOpen(); }
+    const BakkesMod::Plugin::PluginInfo& record() const { return module_.record(); }
+    const DynamicLibrary& library() const { return module_.library(); }
     std::shared_ptr<const TeardownRecord> teardown() const { return teardown_; }
 
 private:
     // onUnload, the hooks removed, the host's handle dropped, deleteMe (or
     // not), the module closed: each step also when one before it threw.
     void stop(bool withDeleteMe);
-    void releaseHooksAndHandle();
+    void take(const std::string& file);
 
     World& world_;
-    DynamicLibrary library_;
-    const BakkesMod::Plugin::PluginInfo* record_;
-    std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
+    OpenedModule module_;
+    PluginSession session_{module_, world_};
     std::shared_ptr<TeardownRecord> teardown_ = std::make_shared<TeardownRecord>();
 };
 

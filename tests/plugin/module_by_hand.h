@@ -6,6 +6,7 @@
 #include "ZanquilPlugin.h"  // the object's fields, as the host sees them
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "opened_module.h"
+#include "plugin_session.h"
 #include "world.h"
 
 using PluginHandle = host::OpenedModule::Handle;

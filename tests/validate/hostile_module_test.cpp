@@ -82,6 +82,23 @@ TEST(HostileModule, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt)
     }
 }
 
+// Its getPlugin gives an address no handle lies at: every check that asks
+// for the plugin object, singleton's opened module as much as the loading
+// checks, refuses it naming it rather than reading there. Its record is
+// sound.
+TEST(HostileModule, ThatGivesAGetPluginAddressOutsideItFailsEveryCheckThatAsksForThePlugin) {
+    const host::validate::Options options = optionsFor(FLAWED_GET_PLUGIN_AT_0X10);
+    for (const host::validate::Check& check : host::validate::allChecks()) {
+        const CheckRun run = runInChild(std::string(check.name), options);
+        if (check.name == "record") {
+            EXPECT_EQ(run.outcome, Outcome::passed) << check.name << ": " << run.detail;
+            continue;
+        }
+        EXPECT_EQ(run.outcome, Outcome::failed) << check.name << ": " << run.detail;
+        EXPECT_CONTAINS(run.detail, "getPlugin gave an address outside the module's memory");
+    }
+}
+
 TEST(HostileModule, ThatLeavesItsLineUnfinishedPassesAsInProcess) {
     const host::validate::Options options = optionsFor(FLAWED_PARTIAL_LINE);
     for (const std::string& name : kLoading) {

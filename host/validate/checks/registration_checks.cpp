@@ -9,6 +9,7 @@
 #include "checks/check_functions.h"
 #include "opened_module.h"
 #include "plugin_loader.h"
+#include "plugin_session.h"
 #include "profile.h"
 #include "world.h"
 
@@ -87,27 +88,20 @@ CheckResult checkUnload(const Options& options) {
         if (!run.ended) ++handlerRuns;
     });
     OpenedModule module(options.module);
-    OpenedModule::Handle* handle = module.getPlugin();
-    if (!handle || !*handle) return fail("getPlugin gave no plugin object");
-    BakkesMod::Plugin::BakkesModPlugin& plugin = **handle;
-    OpenedModule::giveHostHandles(plugin, world);
+    PluginSession session(module, world);
+    if (!session.take()) return fail("getPlugin gave no plugin object");
+    session.fillHandles();
 
-    // Whatever happens, no callback may outlive the object it points into.
-    struct HookSweeper {
-        World& world;
-        ~HookSweeper() { world.clearHooks(); }
-    } sweeper{world};
-
-    OpenedModule::step("onLoad", [&] { plugin.onLoad(); });
+    PluginSession::raise("onLoad", session.onLoad());
     const std::size_t hooked = world.hooks().size();
-    OpenedModule::step("onUnload", [&] { plugin.onUnload(); });
+    PluginSession::raise("onUnload", session.onUnload());
     const std::vector<HookInfo> left = world.hooks();
     std::vector<std::string> events = {World::kMatchStarted, World::kBallSpawned,
                                        World::kGoalScored};
     for (const HookInfo& h : left) events.push_back(h.event);
     for (const std::string& event : events) world.fire(event);
-    world.clearHooks();
-    module.deleteMe();
+    session.release();
+    PluginSession::raise("deleteMe", session.deleteMe());
 
     if (!left.empty() || handlerRuns > 0) {
         return fail(

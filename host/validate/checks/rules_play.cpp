@@ -19,43 +19,17 @@ namespace {
 
 // A fresh plugin object started in a world as the host starts one, and
 // stopped when it goes. What the unload throws is the unload check's
-// business, not this one's: it is dropped.
+// business, not this one's: the session's end drops it.
 class StartedPlugin {
 public:
-    StartedPlugin(const OpenedModule& module, World& world) : module_(module), world_(world) {
-        OpenedModule::Handle* handle = module.getPlugin();
-        if (!handle || !*handle) throw std::runtime_error("getPlugin gave no plugin object");
-        plugin_ = *handle;
-        OpenedModule::giveHostHandles(*plugin_, world);
-        try {
-            OpenedModule::step("onLoad", [this] { plugin_->onLoad(); });
-        } catch (...) {
-            stop(false);
-            throw;
-        }
+    StartedPlugin(const OpenedModule& module, World& world) : session_(module, world) {
+        if (!session_.take()) throw std::runtime_error("getPlugin gave no plugin object");
+        session_.fillHandles();
+        PluginSession::raise("onLoad", session_.onLoad());
     }
-    StartedPlugin(const StartedPlugin&) = delete;
-    StartedPlugin& operator=(const StartedPlugin&) = delete;
-    ~StartedPlugin() { stop(true); }
 
 private:
-    void stop(bool unload) noexcept {
-        try {
-            if (unload) OpenedModule::step("onUnload", [this] { plugin_->onUnload(); });
-        } catch (...) {
-        }
-        // No callback may outlive the object it points into.
-        world_.clearHooks();
-        plugin_.reset();
-        try {
-            module_.deleteMe();
-        } catch (...) {
-        }
-    }
-
-    const OpenedModule& module_;
-    World& world_;
-    OpenedModule::Handle plugin_;
+    PluginSession session_;
 };
 
 std::string partingLines(const std::vector<std::string>& expected,

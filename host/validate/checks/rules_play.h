@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "opened_module.h"
+#include "plugin_session.h"
 #include "scenario.h"
 
 // Runs of scenario commands played against a module and against the
