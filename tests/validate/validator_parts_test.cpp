@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "case_name.h"
-#include "channel/check_channel.h"
+#include "channel/child_channel.h"
 #include "channel/child_request.h"
 #include "isolation/child_output.h"
 #include "reports/json_report.h"

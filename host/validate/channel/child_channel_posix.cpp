@@ -1,5 +1,5 @@
 // The child's end of the channel on Linux: two descriptors it inherits.
-#include "channel/check_channel.h"
+#include "channel/child_channel.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
