@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/joined_lines.h"
 #include "checks/recording.h"
 #include "checks/zanquil/fault_positions.h"
 #include "checks/zanquil/scenario_set.h"
@@ -72,13 +73,6 @@ struct Breach {
     std::string what;
     std::vector<std::string> expected, came;
 };
-
-std::string joinedLines(const std::vector<std::string>& lines) {
-    if (lines.empty()) return "(no line)";
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    return text;
-}
 
 std::vector<std::string> linesOf(const Recording& r, std::size_t from, std::size_t to) {
     std::vector<std::string> out;
@@ -238,8 +232,9 @@ std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
 
 // A breach as a reproducer says it.
 Reproduction::Shown shownOf(const Breach& breach) {
-    return {joinedLines(breach.expected),
-            breach.came.empty() ? breach.what : breach.what + ":\n" + joinedLines(breach.came)};
+    return {
+        joinedLines(breach.expected, "\n"),
+        breach.came.empty() ? breach.what : breach.what + ":\n" + joinedLines(breach.came, "\n")};
 }
 
 // How the commands with the fault break the promise `kind`, if they do.

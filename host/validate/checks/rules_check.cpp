@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/joined_lines.h"
 #include "checks/progress_line.h"
 #include "checks/rules_pace.h"
 #include "checks/rules_play.h"
@@ -141,7 +142,7 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
     const std::size_t length = run.size() - setup;
     const std::string what =
         fmt::format("'{}': {}; model: {}; module: {}", run[parting.command]->text, parting.what,
-                    joined(parting.expected), joined(parting.came));
+                    joinedLines(parting.expected, " | "), joinedLines(parting.came, " | "));
     const std::string detail =
         parting.command < setup
             ? fmt::format("from {}, module and model part at the start's own command {}, {}",

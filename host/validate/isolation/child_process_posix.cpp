@@ -12,6 +12,7 @@
 #include "isolation/child_process_common.h"
 #include "isolation/memory_watch_posix.h"
 #include "isolation/process_tree.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,42 +44,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Closes a file descriptor when it goes.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
-
 std::runtime_error systemError(const std::string& what, int error = errno) {
     return std::runtime_error(what + ": " + std::strerror(error));
 }
 
-void makePipe(Fd& readEnd, Fd& writeEnd) {
+void makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw systemError("cannot make a pipe");
-    readEnd.fd = ends[0];
-    writeEnd.fd = ends[1];
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
 }
 
 // A pipe of a socket pair instead, whose reader the kernel tells which
 // process wrote each part: the number it gives is as this process's own
 // namespace sees the writer, whatever namespace the writer is in.
-void makeCredentialPipe(Fd& readEnd, Fd& writeEnd) {
+void makeCredentialPipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw systemError("cannot make a socket pair");
-    readEnd.fd = ends[0];
-    writeEnd.fd = ends[1];
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
     const int on = 1;
-    if (setsockopt(readEnd.fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        shutdown(readEnd.fd, SHUT_WR) != 0 || shutdown(writeEnd.fd, SHUT_RD) != 0)
+    if (setsockopt(readEnd.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        shutdown(readEnd.get(), SHUT_WR) != 0 || shutdown(writeEnd.get(), SHUT_RD) != 0)
         throw systemError("cannot have a socket pass its writers' credentials");
 }
 
@@ -164,7 +152,7 @@ bool placeDescriptors(const GivenFds& fds) {
     return true;
 }
 
-void writeAll(int fd, const void* data, std::size_t size) {
+void writeBytes(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
@@ -260,7 +248,7 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, Reaped& reaped) {
 }
 
 [[noreturn]] void reportAndExit(const Report& report) {
-    writeAll(supervisorFd(Given::report), &report, sizeof report);
+    writeBytes(supervisorFd(Given::report), &report, sizeof report);
     _exit(0);
 }
 
@@ -279,7 +267,7 @@ void killEverythingBelow(pid_t self, int opened, pid_t child, Reaped& reaped) {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     if (placed) execve(file, argv, environ);
     const int error = errno;
-    writeAll(startReport, &error, sizeof error);
+    writeBytes(startReport, &error, sizeof error);
     _exit(127);
 }
 
@@ -598,7 +586,7 @@ void endOrphans(const Supervisors& ours) {
 // whatever it left behind ended.
 class Supervisor {
 public:
-    Supervisor(pid_t pid, Fd& lifeline) : pid_(pid), lifeline_(lifeline) {}
+    Supervisor(pid_t pid, UniqueFd& lifeline) : pid_(pid), lifeline_(lifeline) {}
     Supervisor(const Supervisor&) = delete;
     Supervisor& operator=(const Supervisor&) = delete;
     ~Supervisor() {
@@ -637,7 +625,7 @@ private:
     }
 
     pid_t pid_;
-    Fd& lifeline_;
+    UniqueFd& lifeline_;
 };
 
 // poll's timeout: -1 waits without end.
@@ -675,28 +663,27 @@ struct Read {
 // A run's descriptors: the ends this process keeps and those it gives the
 // supervisor, the request already in its pipe.
 struct RunDescriptors {
-    std::array<Fd, Read::count> read;
-    Fd lifeline;  // its write end: closed, the supervisor ends everything
-    std::array<Fd, Given::count> given;
+    std::array<UniqueFd, Read::count> read;
+    UniqueFd lifeline;  // its write end: closed, the supervisor ends everything
+    std::array<UniqueFd, Given::count> given;
 
     RunDescriptors(const ChildStart& start, const std::string& file) {
-        Fd requestWrite;
+        UniqueFd requestWrite;
         makePipe(read[Read::output], given[Given::out]);
         makePipe(read[Read::errors], given[Given::err]);
         makePipe(given[Given::request], requestWrite);
         makeCredentialPipe(read[Read::told], given[Given::result]);
         makePipe(given[Given::lifeline], lifeline);
         makePipe(read[Read::report], given[Given::report]);
-        given[Given::null].fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (given[Given::null].fd < 0) throw systemError("cannot open /dev/null");
+        given[Given::null].reset(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        if (given[Given::null].get() < 0) throw systemError("cannot open /dev/null");
         requireRequestFits(start, PIPE_BUF);
-        if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
-            static_cast<ssize_t>(start.request.size()))
+        if (!writeAll(requestWrite.get(), start.request))
             throw systemError("cannot write the request of " + file);
     }
     GivenFds givenFds() const {
         GivenFds fds{};
-        for (int i = 0; i < Given::count; ++i) fds[i] = given[i].fd;
+        for (int i = 0; i < Given::count; ++i) fds[i] = given[i].get();
         return fds;
     }
 };
@@ -742,25 +729,25 @@ std::optional<ChildEnding> brokenLimit(std::optional<Clock::time_point> deadline
 // Reads the streams until the supervisor has reported. Once the child
 // breaks a limit, or tells endWhenTold, the supervisor is asked to end, and
 // killed from here when it has not reported kSupervisorGrace after.
-Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
+Watched watch(Supervisor& supervisor, std::array<UniqueFd, Read::count>& read,
               std::optional<Clock::time_point> deadline, const ChildLimits& limits,
               const std::string& endWhenTold) {
     Watched out;
-    for (const Fd& fd : read) fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
+    for (const UniqueFd& fd : read) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
     std::array<bool, Read::count> open;
     open.fill(true);
     // Once the supervisor is asked to end, how long its report is waited for.
     std::optional<Clock::time_point> giveUp;
     while (open[Read::report]) {
         std::array<pollfd, Read::count> polled{};
-        for (int i = 0; i < Read::count; ++i) polled[i] = {open[i] ? read[i].fd : -1, POLLIN, 0};
+        for (int i = 0; i < Read::count; ++i) polled[i] = {open[i] ? read[i].get() : -1, POLLIN, 0};
         const bool watching = limits.memoryBytes > 0 && !giveUp;
         ::poll(polled.data(), polled.size(),
                pollMilliseconds(giveUp ? giveUp : deadline, watching));
         for (int i = 0; i < Read::count; ++i)
             if (open[i])
-                open[i] = i == Read::told ? drainTold(read[i].fd, out.told)
-                                          : drain(read[i].fd, out.text[i], out.linesCut[i]);
+                open[i] = i == Read::told ? drainTold(read[i].get(), out.told)
+                                          : drain(read[i].get(), out.text[i], out.linesCut[i]);
         if (!open[Read::report]) break;
         if (giveUp) {
             if (Clock::now() < *giveUp) continue;
@@ -782,8 +769,8 @@ Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
     // Everything below the supervisor has ended: what they wrote is there.
     for (int i = 0; i < Read::report; ++i)
         if (open[i])
-            i == Read::told ? drainTold(read[i].fd, out.told)
-                            : drain(read[i].fd, out.text[i], out.linesCut[i]);
+            i == Read::told ? drainTold(read[i].get(), out.told)
+                            : drain(read[i].get(), out.text[i], out.linesCut[i]);
     return out;
 }
 
@@ -831,7 +818,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     const ArgumentVector args(start);
     RunDescriptors fds(start, args.file());
     Supervisor supervisor(startSupervisor(args, fds), fds.lifeline);
-    for (Fd& fd : fds.given) fd.reset();
+    for (UniqueFd& fd : fds.given) fd.reset();
     Watched watched = watch(supervisor, fds.read, deadline, limits, start.endWhenTold);
     ChildResult out;
     out.output = std::move(watched.text[Read::output]);
