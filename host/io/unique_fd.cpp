@@ -58,7 +58,7 @@ bool writeAll(int fd, std::string_view text) noexcept {
 }
 
 bool readAll(int fd, std::string& into) {
-    char buffer[4096];
+    char buffer[8192];
     for (;;) {
         const long got = readSome(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
