@@ -140,7 +140,9 @@ CheckRun runHere(const Check& check, const Options& options, const RunMode& mode
 CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode,
                     std::ostream& out) {
     const Check& check = *planned.check;
-    if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
+    if (planned.skipped)
+        return {
+            .check = &check, .outcome = Outcome::skipped, .detail = std::string(kSkippedDetail)};
     try {
         if (mode.inProcess) return runHere(check, options, mode, out);
         const unsigned cores = defaultJobs(std::numeric_limits<std::size_t>::max());
@@ -153,12 +155,9 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
         if (options.progress && run.outcome != Outcome::passed) clearProgressLine();
         return run;
     } catch (const std::exception& e) {
-        return {&check,
-                Outcome::crashed,
-                shownDetail(std::string("could not be run: ") + e.what()),
-                0,
-                {},
-                {}};
+        return {.check = &check,
+                .outcome = Outcome::crashed,
+                .detail = shownDetail(std::string("could not be run: ") + e.what())};
     }
 }
 
@@ -168,7 +167,7 @@ constexpr std::string_view kNotRunDetail = "not run: the module is refused";
 constexpr std::string_view kNothingRan = "no check ran: --skip left out every check chosen";
 
 CheckRun notRun(const Check& check) {
-    return {&check, Outcome::notRun, std::string(kNotRunDetail), 0, {}, {}};
+    return {.check = &check, .outcome = Outcome::notRun, .detail = std::string(kNotRunDetail)};
 }
 
 // The reports beside the lines; false when the JUnit file cannot be written.
