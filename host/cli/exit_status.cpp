@@ -48,7 +48,7 @@ int exitStatus(validate::Verdict verdict) {
 }
 
 // The child's statuses are the validator's own, read back by its parent.
-int exitStatus(validate::ChildEnd end) {
+int exitStatus(validate::ChildExit end) {
     return validate::childExitStatus(end);
 }
 

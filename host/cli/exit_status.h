@@ -15,7 +15,7 @@ struct OutputLost {};
 int exitStatus(ParseEnd end);
 int exitStatus(const RunEnd& end);
 int exitStatus(validate::Verdict verdict);
-int exitStatus(validate::ChildEnd end);
+int exitStatus(validate::ChildExit end);
 int exitStatus(OutputLost);
 
 }  // namespace host::cli

@@ -1,5 +1,7 @@
 #include "stdout_buffer.h"
 
+#include "unique_fd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,14 +19,6 @@
 namespace host {
 
 namespace {
-
-long writeSome(const char* data, std::size_t size) {
-#if defined(_WIN32)
-    return _write(1, data, static_cast<unsigned>(size));
-#else
-    return static_cast<long>(::write(STDOUT_FILENO, data, size));
-#endif
-}
 
 // The buffer a crash handler writes out: one at a time, as std::cout has one.
 std::atomic<StdoutBuffer*> installed{nullptr};
@@ -117,30 +111,12 @@ StdoutBuffer::~StdoutBuffer() {
 void StdoutBuffer::writeOutForCrash() noexcept {
     StdoutBuffer* buffer = installed.exchange(nullptr);
     if (!buffer || buffer->error_ != 0) return;
-    const char* data = buffer->pbase();
-    std::size_t left = static_cast<std::size_t>(buffer->pptr() - buffer->pbase());
-    while (left > 0) {
-        const long wrote = writeSome(data, left);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return;
-        data += wrote;
-        left -= static_cast<std::size_t>(wrote);
-    }
+    writeAll(1, {buffer->pbase(), static_cast<std::size_t>(buffer->pptr() - buffer->pbase())});
 }
 
 bool StdoutBuffer::drain() {
-    const char* data = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-    while (left > 0 && error_ == 0) {
-        const long wrote = writeSome(data, left);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            error_ = wrote < 0 && errno != 0 ? errno : EIO;
-            break;
-        }
-        data += wrote;
-        left -= static_cast<std::size_t>(wrote);
-    }
+    if (error_ == 0 && !writeAll(1, {pbase(), static_cast<std::size_t>(pptr() - pbase())}))
+        error_ = errno != 0 ? errno : EIO;
     // What cannot be written is dropped: the run is failing already.
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return error_ == 0;

@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "case_name.h"
-#include "channel/check_channel.h"
+#include "channel/child_channel.h"
 #include "channel/child_request.h"
 #include "isolation/child_output.h"
 #include "reports/json_report.h"
@@ -153,7 +153,12 @@ TEST(Reports, WriteEveryHiddenCharacterAsAReference) {
                                                        {"\xe2\x81\xa9", 0x2069}}) {
         const std::string output = "left" + character + "right";
         const RunReport report{
-            options, mode, 1, {{&check, Outcome::failed, "d", 0, output, {}, 0, 0}}, 0, {}};
+            options,
+            mode,
+            1,
+            {{.check = &check, .outcome = Outcome::failed, .detail = "d", .output = output}},
+            0,
+            {}};
         std::ostringstream json;
         writeJson(json, report);
         EXPECT_EQ(json.str().find(character), std::string::npos) << code;
@@ -228,25 +233,45 @@ TEST_P(OutputExcerpt, KeepsTheLastLinesEscaped) {
 INSTANTIATE_TEST_SUITE_P(
     Validator, OutputExcerpt,
     ::testing::Values(
-        ExcerptCase{"Nothing", "", 5, 100, {}},
-        ExcerptCase{"UnfinishedLine", "hello", 5, 100, {"hello"}},
-        ExcerptCase{"ControlBytes",
-                    std::string("\x1b[2J\tbell\a\\ \x9b\r\0end\n", 19),
-                    5,
-                    100,
-                    {"\\x1b[2J\\x09bell\\x07\\x5c \\x9b\\x0d\\x00end"}},
-        ExcerptCase{
-            "ManyLines", "1\n2\n3\n4\n5\n", 2, 100, {"(3 earlier lines left out)", "4", "5"}},
-        ExcerptCase{"ByteBound",
-                    "aaaa\nbbbb\ncccc\n",
-                    5,
-                    9,
-                    {"(1 earlier lines left out)", "bbbb", "cccc"}},
-        ExcerptCase{"OneLongLine", "0123456789", 5, 4, {"...6789"}},
+        ExcerptCase{.name = "Nothing", .text = "", .maxLines = 5, .maxBytes = 100, .lines = {}},
+        ExcerptCase{.name = "UnfinishedLine",
+                    .text = "hello",
+                    .maxLines = 5,
+                    .maxBytes = 100,
+                    .lines = {"hello"}},
+        ExcerptCase{.name = "ControlBytes",
+                    .text = std::string("\x1b[2J\tbell\a\\ \x9b\r\0end\n", 19),
+                    .maxLines = 5,
+                    .maxBytes = 100,
+                    .lines = {"\\x1b[2J\\x09bell\\x07\\x5c \\x9b\\x0d\\x00end"}},
+        ExcerptCase{.name = "ManyLines",
+                    .text = "1\n2\n3\n4\n5\n",
+                    .maxLines = 2,
+                    .maxBytes = 100,
+                    .lines = {"(3 earlier lines left out)", "4", "5"}},
+        ExcerptCase{.name = "ByteBound",
+                    .text = "aaaa\nbbbb\ncccc\n",
+                    .maxLines = 5,
+                    .maxBytes = 9,
+                    .lines = {"(1 earlier lines left out)", "bbbb", "cccc"}},
+        ExcerptCase{.name = "OneLongLine",
+                    .text = "0123456789",
+                    .maxLines = 5,
+                    .maxBytes = 4,
+                    .lines = {"...6789"}},
         // The first kept line began before the cut: one of those left out.
-        ExcerptCase{"CutBefore", "ail\nend\n", 1, 100, {"(8 earlier lines left out)", "end"}, 7},
-        ExcerptCase{
-            "CutBeforeAllShown", "end\n", 5, 100, {"(7 earlier lines left out)", "end"}, 7}),
+        ExcerptCase{.name = "CutBefore",
+                    .text = "ail\nend\n",
+                    .maxLines = 1,
+                    .maxBytes = 100,
+                    .lines = {"(8 earlier lines left out)", "end"},
+                    .cutBefore = 7},
+        ExcerptCase{.name = "CutBeforeAllShown",
+                    .text = "end\n",
+                    .maxLines = 5,
+                    .maxBytes = 100,
+                    .lines = {"(7 earlier lines left out)", "end"},
+                    .cutBefore = 7}),
     caseName);
 
 // A stream past what is kept of it: the count is of every line it had.

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/joined_lines.h"
 #include "checks/recording.h"
 #include "checks/zanquil/fault_positions.h"
 #include "checks/zanquil/scenario_set.h"
@@ -72,13 +73,6 @@ struct Breach {
     std::string what;
     std::vector<std::string> expected, came;
 };
-
-std::string joinedLines(const std::vector<std::string>& lines) {
-    if (lines.empty()) return "(no line)";
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    return text;
-}
 
 std::vector<std::string> linesOf(const Recording& r, std::size_t from, std::size_t to) {
     std::vector<std::string> out;
@@ -238,8 +232,9 @@ std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
 
 // A breach as a reproducer says it.
 Reproduction::Shown shownOf(const Breach& breach) {
-    return {joinedLines(breach.expected),
-            breach.came.empty() ? breach.what : breach.what + ":\n" + joinedLines(breach.came)};
+    return {
+        joinedLines(breach.expected, "\n"),
+        breach.came.empty() ? breach.what : breach.what + ":\n" + joinedLines(breach.came, "\n")};
 }
 
 // How the commands with the fault break the promise `kind`, if they do.
@@ -259,7 +254,7 @@ std::optional<Reproduction::Shown> showsAgain(const std::filesystem::path& modul
 
 struct SweepFailure {
     std::string detail;
-    Reproduction reproduction;
+    std::optional<Reproduction> reproduction{};  // none where nothing was played
 };
 
 // What a failure found at `call` gives to be shrunk and written out: what
@@ -269,13 +264,14 @@ Reproduction reproductionOf(const std::filesystem::path& module, const Scenario&
                             const Breach& breach) {
     Reproduction::Shown shown = shownOf(breach);
     return Reproduction{
-        fmt::format("scenario {}, {}, made to throw", scenario.name, where),
-        scenario.commands,
-        placed(clean, call),
-        std::move(shown.expected),
-        std::move(shown.came),
-        [module, name = scenario.name, kind = breach.broken](
-            const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
+        .played = fmt::format("scenario {}, {}, made to throw", scenario.name, where),
+        .commands = scenario.commands,
+        .fault = placed(clean, call),
+        .expected = std::move(shown.expected),
+        .came = std::move(shown.came),
+        .shows = [module, name = scenario.name, kind = breach.broken](
+                     const std::vector<Command>& commands,
+                     const std::optional<PlacedFault>& fault) {
             return showsAgain(module, name, kind, commands, fault);
         }};
 }
@@ -285,7 +281,7 @@ Reproduction reproductionOf(const std::filesystem::path& module, const Scenario&
 std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
                                           const Scenario& scenario, SweepTally& tally) {
     FaultFreeRun run(module, scenario);
-    if (auto problem = run.problem(); !problem.empty()) return SweepFailure{problem, {}};
+    if (auto problem = run.problem(); !problem.empty()) return SweepFailure{.detail = problem};
     for (const Call& call : callsOf(run.clean())) {
         const Segment& at = run.clean().segments[call.segment];
         ++tally.injected;
@@ -295,8 +291,9 @@ std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
         const bool isHook = at.kind == Segment::Kind::Hook;
         const std::string where = fmt::format("call {} ({} #{}{})", tally.injected, call.operation,
                                               call.nth, isHook ? " in \"" + at.event + "\"" : "");
-        return SweepFailure{where + ": " + breach->what,
-                            reproductionOf(module, scenario, run.clean(), call, where, *breach)};
+        return SweepFailure{
+            .detail = where + ": " + breach->what,
+            .reproduction = reproductionOf(module, scenario, run.clean(), call, where, *breach)};
     }
     return std::nullopt;
 }
@@ -310,8 +307,8 @@ CheckResult checkFaultSweep(const Options& options) {
         auto broken = sweepScenario(options.module, scenario, tally);
         if (!broken) continue;
         const std::string detail = fmt::format("scenario {}, {}", scenario.name, broken->detail);
-        if (!broken->reproduction.shows) return fail(detail);
-        return fail(detail, std::move(broken->reproduction));
+        if (!broken->reproduction) return fail(detail);
+        return fail(detail, std::move(*broken->reproduction));
     }
     return pass(fmt::format(
         "{} faults injected over {} scenarios: {} reached the host, {} swallowed "

@@ -49,7 +49,8 @@ private:
         const bool closeGate = options_.closedGateRun && *options_.closedGateRun == hookRuns_;
         if (!run.ended) {
             inHook_ = true;
-            out_.segments.push_back({Segment::Kind::Hook, run.event, {}, false, 0, command_});
+            out_.segments.push_back(
+                {.kind = Segment::Kind::Hook, .event = run.event, .command = command_});
             if (closeGate) {
                 inGameBefore_ = world_.gameState().inGame();
                 world_.gameState().setInGame(false);
@@ -133,14 +134,13 @@ std::string playProblem(const Recording& r) {
 Reproduction wrapperLeakReproduction(const std::filesystem::path& module, const Scenario& scenario,
                                      const Failure& leak) {
     constexpr const char* kExpected = "no wrapper alive when a handler returns or after the unload";
-    return {"scenario " + scenario.name,
-            scenario.commands,
-            std::nullopt,
-            kExpected,
-            leak.text,
-            [module, name = scenario.name, kind = leak.kind](
-                const std::vector<Command>& commands,
-                const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
+    return {.played = "scenario " + scenario.name,
+            .commands = scenario.commands,
+            .expected = kExpected,
+            .came = leak.text,
+            .shows = [module, name = scenario.name, kind = leak.kind](
+                         const std::vector<Command>& commands,
+                         const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
                 const Recording again = record(module, {name, commands});
                 if (!playProblem(again).empty()) return std::nullopt;
                 const std::optional<Failure> leak = wrapperLeak(again);

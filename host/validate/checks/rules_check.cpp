@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/joined_lines.h"
 #include "checks/progress_line.h"
 #include "checks/rules_pace.h"
 #include "checks/rules_play.h"
@@ -118,19 +119,15 @@ std::string sequenceText(const std::vector<const Command*>& run, std::size_t fro
     return text;
 }
 
-std::string lines(const std::vector<std::string>& lines) {
-    if (lines.empty()) return "(no line)";
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-    return text;
-}
-
 // Where module and model part in `run`, as a reproducer says it.
 Reproduction::Shown shownOf(const std::vector<const Command*>& run, const Parting& parting) {
-    return {fmt::format("the model's lines at '{}', command {} of the scenario:\n{}",
-                        run[parting.command]->text, parting.command + 1, lines(parting.expected)),
-            fmt::format("{}; the module's lines:\n{}", parting.what, lines(parting.came)),
-            Reproduction::Expected{parting.command, parting.expected, parting.status}};
+    return {.expected = fmt::format("the model's lines at '{}', command {} of the scenario:\n{}",
+                                    run[parting.command]->text, parting.command + 1,
+                                    joinedLines(parting.expected, "\n")),
+            .came = fmt::format("{}; the module's lines:\n{}", parting.what,
+                                joinedLines(parting.came, "\n")),
+            .expect = Reproduction::Expected{
+                .command = parting.command, .lines = parting.expected, .status = parting.status}};
 }
 
 // A failure a person can act on: the sequence, where the two part, and a
@@ -141,7 +138,7 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
     const std::size_t length = run.size() - setup;
     const std::string what =
         fmt::format("'{}': {}; model: {}; module: {}", run[parting.command]->text, parting.what,
-                    joined(parting.expected), joined(parting.came));
+                    joinedLines(parting.expected, " | "), joinedLines(parting.came, " | "));
     const std::string detail =
         parting.command < setup
             ? fmt::format("from {}, module and model part at the start's own command {}, {}",
@@ -154,15 +151,14 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
                   parting.command - setup + 1, what);
     Reproduction::Shown shown = shownOf(run, parting);
     Reproduction reproduction{
-        fmt::format("from {} (its commands first), the sequence '{}'; they part at '{}'",
-                    start.name, sequenceText(run, setup), run[parting.command]->text),
-        commandsOf(run),
-        std::nullopt,
-        std::move(shown.expected),
-        std::move(shown.came),
-        [module = options.module, expected = parting.expected, came = parting.came](
-            const std::vector<Command>& commands,
-            const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
+        .played = fmt::format("from {} (its commands first), the sequence '{}'; they part at '{}'",
+                              start.name, sequenceText(run, setup), run[parting.command]->text),
+        .commands = commandsOf(run),
+        .expected = std::move(shown.expected),
+        .came = std::move(shown.came),
+        .shows = [module = options.module, expected = parting.expected, came = parting.came](
+                     const std::vector<Command>& commands,
+                     const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
             std::vector<const Command*> again;
             again.reserve(commands.size());
             for (const Command& c : commands) again.push_back(&c);
@@ -170,7 +166,7 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
             if (!p || p->expected != expected || p->came != came) return std::nullopt;
             return shownOf(again, *p);
         },
-        std::move(shown.expect)};
+        .expect = std::move(shown.expect)};
     return fail(detail, std::move(reproduction));
 }
 

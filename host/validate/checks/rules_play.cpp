@@ -116,11 +116,4 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
     return std::nullopt;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    if (lines.empty()) return "(no line)";
-    std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : " | ") + line;
-    return text;
-}
-
 }  // namespace host::validate

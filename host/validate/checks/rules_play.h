@@ -54,7 +54,4 @@ private:
     std::vector<Known> known_;
 };
 
-// The lines as one text, " | " between them, "(no line)" for none.
-std::string joined(const std::vector<std::string>& lines);
-
 }  // namespace host::validate

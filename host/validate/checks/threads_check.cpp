@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/joined_lines.h"
 #include "checks/module_call_watch.h"
 #include "checks/own_threads.h"
 #include "checks/wait_watch.h"
@@ -18,12 +19,6 @@
 namespace host::validate {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += (out.empty() ? "" : "; ") + t;
-    return out;
-}
 
 // Each handler's worst processor time, in the order of their names, which
 // the runs do not change.
@@ -64,7 +59,7 @@ std::string playWatched(const Options& options, const Scenario& scenario, WaitWa
     runner.finish();
     watch.afterUnload();
     handlerRuns += watch.handlerRuns();
-    if (!watch.broken().empty()) return joined(watch.broken());
+    if (!watch.broken().empty()) return joinedLines(watch.broken(), "; ");
     return problem.empty() ? problem : fmt::format("{} ({})", problem, kScenarioSetNote);
 }
 

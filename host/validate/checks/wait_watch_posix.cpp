@@ -25,6 +25,8 @@
 
 #include <fmt/format.h>
 
+#include "unique_fd.h"
+
 namespace host::validate {
 
 namespace {
@@ -105,31 +107,20 @@ int watchThisThread(std::string& why) {
     return fd;
 }
 
-// A descriptor of the watch's own.
-struct Fd {
-    explicit Fd(int fd) : fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-    int fd;
-};
-
 // The file a call names as its argument `index`, read from the stopped
 // thread's memory (which may be anything the module passed). The thread is
 // one of this process's, so its memory is read through /proc/self/mem: the
 // sandbox's filter refuses process_vm_readv, and an address the module
 // made up reads as an error there, never as a fault.
 std::string fileArgument(const seccomp_notif& call, int index) {
-    const Fd memory(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
-    if (memory.fd < 0) return "?";
+    const UniqueFd memory(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
+    if (memory.get() < 0) return "?";
     char text[256] = {};
     const auto at = static_cast<off_t>(call.data.args[index]);
     // A page's end may come before the text's: then only what lies before it.
-    if (::pread(memory.fd, text, sizeof text - 1, at) < 0) {
+    if (::pread(memory.get(), text, sizeof text - 1, at) < 0) {
         const std::size_t toPageEnd = 4096 - call.data.args[index] % 4096;
-        if (::pread(memory.fd, text, std::min(toPageEnd, sizeof text - 1), at) < 0) return "?";
+        if (::pread(memory.get(), text, std::min(toPageEnd, sizeof text - 1), at) < 0) return "?";
     }
     return text;
 }
@@ -193,7 +184,7 @@ void listen(WaitWatch::Shared& shared, int notices, int stop) {
 
 void WaitWatch::run(const std::function<void(WaitWatch& watch)>& body) {
     Shared shared;
-    const Fd stop(eventfd(0, EFD_CLOEXEC));
+    const UniqueFd stop(eventfd(0, EFD_CLOEXEC));
     // The listener's descriptor, once the filter gives it; no lock or
     // condition, on which the filtered thread would wait for the listener.
     constexpr int kNotYet = -2;
@@ -202,17 +193,17 @@ void WaitWatch::run(const std::function<void(WaitWatch& watch)>& body) {
     std::thread listener([&] {
         int fd = kNotYet;
         while ((fd = notices.load()) == kNotYet) std::this_thread::sleep_for(kListenerStart);
-        if (fd >= 0) listen(shared, fd, stop.fd);
+        if (fd >= 0) listen(shared, fd, stop.get());
     });
     std::exception_ptr thrown;
     std::thread watched([&] {
         watchedThread = true;
         shared.body = static_cast<pid_t>(gettid());
         std::string why = "no eventfd";
-        const Fd fd(stop.fd < 0 ? -1 : watchThisThread(why));
-        notices = fd.fd;
+        const UniqueFd fd(stop.get() < 0 ? -1 : watchThisThread(why));
+        notices = fd.get();
         // The caller, waiting here, and the listener.
-        WaitWatch watch(&shared, fd.fd < 0 ? "waiting calls are not seen: " + why : "", 2);
+        WaitWatch watch(&shared, fd.get() < 0 ? "waiting calls are not seen: " + why : "", 2);
         try {
             body(watch);
         } catch (...) {
@@ -220,7 +211,7 @@ void WaitWatch::run(const std::function<void(WaitWatch& watch)>& body) {
         }
         // A watched call itself, answered before the listener reads it.
         const std::uint64_t one = 1;
-        (void)!::write(stop.fd, &one, sizeof one);
+        (void)!::write(stop.get(), &one, sizeof one);
         shared.done = true;
     });
     watched.join();

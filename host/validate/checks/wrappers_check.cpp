@@ -25,14 +25,13 @@ std::string askedWithOutputs(const Recording& r) {
 
 Reproduction tablesReproduction(const std::filesystem::path& module, const Scenario& scenario,
                                 const std::string& asked) {
-    return {"scenario " + scenario.name,
-            scenario.commands,
-            std::nullopt,
-            kTablesExpected,
-            asked,
-            [module, name = scenario.name](
-                const std::vector<Command>& commands,
-                const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
+    return {.played = "scenario " + scenario.name,
+            .commands = scenario.commands,
+            .expected = kTablesExpected,
+            .came = asked,
+            .shows = [module, name = scenario.name](
+                         const std::vector<Command>& commands,
+                         const std::optional<PlacedFault>&) -> std::optional<Reproduction::Shown> {
                 const Recording again = record(module, {name, commands});
                 if (!playProblem(again).empty() || again.tablesWithOutputs == 0)
                     return std::nullopt;

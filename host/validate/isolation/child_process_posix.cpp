@@ -12,14 +12,15 @@
 #include "isolation/child_process_common.h"
 #include "isolation/memory_watch_posix.h"
 #include "isolation/process_tree.h"
+#include "isolation/supervisor_posix.h"
+#include "isolation/supervisor_registry_posix.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,321 +36,36 @@
 #include <tuple>
 #include <utility>
 
-extern char** environ;
-
 namespace host::validate {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Closes a file descriptor when it goes.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
-
 std::runtime_error systemError(const std::string& what, int error = errno) {
     return std::runtime_error(what + ": " + std::strerror(error));
 }
 
-void makePipe(Fd& readEnd, Fd& writeEnd) {
+void makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw systemError("cannot make a pipe");
-    readEnd.fd = ends[0];
-    writeEnd.fd = ends[1];
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
 }
 
 // A pipe of a socket pair instead, whose reader the kernel tells which
 // process wrote each part: the number it gives is as this process's own
 // namespace sees the writer, whatever namespace the writer is in.
-void makeCredentialPipe(Fd& readEnd, Fd& writeEnd) {
+void makeCredentialPipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw systemError("cannot make a socket pair");
-    readEnd.fd = ends[0];
-    writeEnd.fd = ends[1];
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
     const int on = 1;
-    if (setsockopt(readEnd.fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        shutdown(readEnd.fd, SHUT_WR) != 0 || shutdown(writeEnd.fd, SHUT_RD) != 0)
+    if (setsockopt(readEnd.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+        shutdown(readEnd.get(), SHUT_WR) != 0 || shutdown(writeEnd.get(), SHUT_RD) != 0)
         throw systemError("cannot have a socket pass its writers' credentials");
-}
-
-// The descriptors a run gives its supervisor, which keeps them at 3, 4, ...
-// in this order; childFd tells what the child gets of them.
-struct Given {
-    enum : int {
-        lifeline,  // readable, or closed, once this process wants the end
-        report,    // the supervisor's report of the end
-        null,
-        out,
-        err,
-        request,  // the channel's ends
-        result,
-        count,
-    };
-};
-constexpr int supervisorFd(int given) {
-    return 3 + given;
-}
-constexpr int kFirstFree = supervisorFd(Given::count);
-// The channel's ends in the child.
-constexpr int kChildRequest = 3;
-constexpr int kChildResult = 4;
-constexpr int kNotGiven = -1;
-
-// Where the child gets a descriptor given; none of the supervisor's own.
-constexpr int childFd(int given) {
-    switch (given) {
-        case Given::null: return STDIN_FILENO;
-        case Given::out: return STDOUT_FILENO;
-        case Given::err: return STDERR_FILENO;
-        case Given::request: return kChildRequest;
-        case Given::result: return kChildResult;
-        default: return kNotGiven;
-    }
-}
-
-constexpr bool isChildFd(int fd) {
-    for (int i = 0; i < Given::count; ++i)
-        if (childFd(i) == fd) return true;
-    return false;
-}
-
-// Placing the child's descriptors in order overwrites none still to be
-// placed.
-constexpr bool placedInOrder() {
-    for (int i = 0; i < Given::count; ++i)
-        for (int later = i + 1; later < Given::count; ++later)
-            if (childFd(i) == supervisorFd(later) && childFd(later) != kNotGiven) return false;
-    return true;
-}
-static_assert(placedInOrder());
-
-// What the supervisor reports when it is done.
-struct Report {
-    enum Kind : int { ended, killed, notStarted } kind = killed;
-    int value = 0;    // the child's wait status, or the errno of its start
-    pid_t child = 0;  // its number, once started
-};
-
-// From here to the end of the supervisor's part only async-signal-safe
-// calls: the supervisor is forked from a process that may run threads.
-
-void closeFrom(int first) {
-    if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
-    for (int fd = first; fd < 65536; ++fd) ::close(fd);
-}
-
-// The descriptors of Given, as this process has them.
-using GivenFds = std::array<int, Given::count>;
-
-// Moves the descriptors to 3, 4, ... in order and closes every other one
-// from 3 on.
-bool placeDescriptors(const GivenFds& fds) {
-    constexpr int kAside = kFirstFree;
-    GivenFds aside{};
-    for (int i = 0; i < Given::count; ++i)
-        if ((aside[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, kAside)) < 0) return false;
-    for (int i = 0; i < Given::count; ++i)
-        if (dup2(aside[i], supervisorFd(i)) != supervisorFd(i)) return false;
-    closeFrom(kFirstFree);
-    return true;
-}
-
-void writeAll(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-// Writes the text at p; where it ends.
-char* put(char* p, const char* text) {
-    while (*text) *p++ = *text++;
-    return p;
-}
-
-// Writes the number at p in decimal; where it ends.
-char* putNumber(char* p, unsigned long number) {
-    char digits[24];
-    int n = 0;
-    for (unsigned long v = number; n == 0 || v > 0; v /= 10)
-        digits[n++] = static_cast<char>('0' + v % 10);
-    while (n > 0) *p++ = digits[--n];
-    return p;
-}
-
-// "/proc/<pid>/task/<pid>/children" of a single-threaded process.
-void childrenPath(pid_t pid, char (&path)[64]) {
-    const auto number = static_cast<unsigned long>(pid);
-    char* p =
-        put(putNumber(put(putNumber(put(path, "/proc/"), number), "/task/"), number), "/children");
-    *p = '\0';
-}
-
-// Gives `each` every process number the list holds (a /proc children
-// file), read from where it stands, while `each` says to go on.
-template <typename Each>
-void forEachListed(int list, Each each) {
-    char text[4096];
-    ssize_t got = 0;
-    long pid = 0;
-    bool inNumber = false;
-    while ((got = ::read(list, text, sizeof text)) > 0) {
-        for (ssize_t i = 0; i < got; ++i) {
-            if (text[i] >= '0' && text[i] <= '9') {
-                pid = pid * 10 + (text[i] - '0');
-                inNumber = true;
-            } else if (inNumber) {
-                if (!each(pid)) return;
-                pid = 0;
-                inNumber = false;
-            }
-        }
-    }
-    if (inNumber) each(pid);
-}
-
-// Kills each process the list holds.
-void killListed(int list) {
-    forEachListed(list, [](long pid) {
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-        return true;
-    });
-}
-
-// How the child's wait went.
-struct Reaped {
-    bool done = false;
-    int status = 0;  // its wait status, once done
-};
-
-// Kills every process below this one until none is left, and reaps them;
-// the child's wait status, when it is among them, goes to reaped.
-// `opened` is the list of this process's children, opened before the child
-// started so that a child that takes the supervisor's descriptors away
-// cannot keep it from reading the list; it is read again from its start.
-void killEverythingBelow(pid_t self, int opened, pid_t child, Reaped& reaped) {
-    char path[64];
-    childrenPath(self, path);
-    for (;;) {
-        const int list = opened >= 0 && ::lseek(opened, 0, SEEK_SET) == 0
-                             ? opened
-                             : ::open(path, O_RDONLY | O_CLOEXEC);
-        if (list >= 0) {
-            killListed(list);
-            if (list != opened) ::close(list);
-        }
-        int status = 0;
-        const pid_t gone = waitpid(-1, &status, 0);
-        if (gone < 0 && errno == ECHILD) return;
-        if (gone == child && !reaped.done) reaped = {true, status};
-    }
-}
-
-[[noreturn]] void reportAndExit(const Report& report) {
-    writeAll(supervisorFd(Given::report), &report, sizeof report);
-    _exit(0);
-}
-
-// The child between fork and exec.
-[[noreturn]] void becomeChild(const char* file, char* const argv[], pid_t supervisor,
-                              const sigset_t& mask, int startReport) {
-    setpgid(0, 0);
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
-    limitDescriptors();
-    bool placed = true;
-    for (int i = 0; i < Given::count; ++i)
-        if (childFd(i) != kNotGiven)
-            placed = placed && dup2(supervisorFd(i), childFd(i)) == childFd(i);
-    for (int i = 0; i < Given::count; ++i)
-        if (!isChildFd(supervisorFd(i))) ::close(supervisorFd(i));
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    if (placed) execve(file, argv, environ);
-    const int error = errno;
-    writeAll(startReport, &error, sizeof error);
-    _exit(127);
-}
-
-// Starts the child with the signal mask the supervisor had and leaves the
-// child's descriptors to it; its pid. One that did not start, or could not
-// run the program, leaves the report of why.
-pid_t startChild(const char* file, char* const argv[], pid_t self, const sigset_t& mask,
-                 Report& report) {
-    int start[2];
-    if (pipe2(start, O_CLOEXEC) != 0) reportAndExit({Report::notStarted, errno});
-    const pid_t child = fork();
-    if (child == 0) becomeChild(file, argv, self, mask, start[1]);
-    const int forkError = errno;
-    ::close(start[1]);
-    for (int i = 0; i < Given::count; ++i)
-        if (childFd(i) != kNotGiven) ::close(supervisorFd(i));
-    if (child < 0) {
-        report = {Report::notStarted, forkError};
-    } else {
-        int startError = 0;
-        ssize_t got = 0;
-        while ((got = ::read(start[0], &startError, sizeof startError)) < 0 && errno == EINTR) {
-        }
-        if (got > 0) report = {Report::notStarted, startError};
-    }
-    ::close(start[0]);
-    return child;
-}
-
-// Waits for the child's end, reaping it into reaped and report, or for this
-// process's word on the lifeline.
-void awaitEndOrWord(pid_t child, Reaped& reaped, Report& report) {
-    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    for (;;) {
-        if (waitpid(child, &reaped.status, WNOHANG) == child) {
-            reaped.done = true;
-            report = {Report::ended, reaped.status};
-            return;
-        }
-        pollfd fds[2] = {{supervisorFd(Given::lifeline), POLLIN, 0}, {pidFd, POLLIN, 0}};
-        // Without a descriptor of the child, short ticks instead.
-        const int ready = ::poll(fds, pidFd >= 0 ? 2 : 1, pidFd >= 0 ? -1 : 10);
-        if (ready > 0 && fds[0].revents != 0) return;
-    }
-}
-
-// The supervisor: starts the child, waits for its end or for this
-// process's word, then ends everything below it and reports. Only SIGKILL
-// ends it before.
-[[noreturn]] void becomeSupervisor(const char* file, char* const argv[], const GivenFds& fds) {
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    // Stopped by the module, it is woken when this process's thread goes,
-    // however it went, to find the lifeline closed and end everything.
-    if (!placeDescriptors(fds) || prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 ||
-        prctl(PR_SET_PDEATHSIG, SIGCONT) != 0)
-        reportAndExit({Report::notStarted, errno});
-    const pid_t self = getpid();
-    char childrenList[64];
-    childrenPath(self, childrenList);
-    const int children = ::open(childrenList, O_RDONLY | O_CLOEXEC);
-    Report report;
-    const pid_t child = startChild(file, argv, self, before, report);
-    Reaped reaped;
-    if (report.kind != Report::notStarted) awaitEndOrWord(child, reaped, report);
-    killEverythingBelow(self, children, child, reaped);
-    if (report.kind == Report::killed && reaped.done) report.value = reaped.status;
-    report.child = child;
-    reportAndExit(report);
 }
 
 // Reads what is there; false once the pipe is closed.
@@ -438,122 +154,6 @@ bool drainTold(int fd, Told& into) {
     }
 }
 
-// The supervisors this process runs. It is the subreaper of what a killed
-// supervisor leaves, and any other child of it is such a process: only
-// this list tells the two apart. One for the process, as the subreaper is;
-// each runChild adds its supervisor under the lock as it starts it. The
-// slots are read without the lock too, as this process ends by a signal.
-struct Supervisors {
-    std::mutex lock;
-    std::array<std::atomic<pid_t>, 256> running{};  // 0: a free slot
-
-    void add(pid_t pid) {
-        for (auto& slot : running) {
-            pid_t free = 0;
-            if (slot.compare_exchange_strong(free, pid)) return;
-        }
-        throw std::runtime_error("more checks at once than this process can watch");
-    }
-    void remove(pid_t pid) {
-        for (auto& slot : running) {
-            pid_t held = pid;
-            if (slot.compare_exchange_strong(held, 0)) return;
-        }
-    }
-    bool has(pid_t pid) const {
-        return std::ranges::any_of(running, [&](const auto& slot) { return slot.load() == pid; });
-    }
-};
-
-Supervisors& supervisors() {
-    static Supervisors all;
-    return all;
-}
-
-// Kills the processes /proc lists as the children of pid's main thread;
-// async-signal-safe.
-void killChildrenOf(pid_t pid) {
-    char path[64];
-    childrenPath(pid, path);
-    const int list = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (list < 0) return;
-    killListed(list);
-    ::close(list);
-}
-
-// Whether the process is there and no zombie; async-signal-safe.
-bool isLive(long pid) {
-    char stat[64];
-    *put(putNumber(put(stat, "/proc/"), static_cast<unsigned long>(pid)), "/stat") = '\0';
-    const int fd = ::open(stat, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char line[512];
-    const ssize_t size = ::read(fd, line, sizeof line);
-    ::close(fd);
-    // The state follows the last ')', the end of the name.
-    ssize_t end = -1;
-    for (ssize_t k = 0; k < size; ++k)
-        if (line[k] == ')') end = k;
-    return end >= 0 && end + 2 < size && line[end + 2] != 'Z' && line[end + 2] != 'X';
-}
-
-// Whether every child of pid's main thread has gone (is a zombie, or
-// was never); async-signal-safe.
-bool childrenGone(pid_t pid) {
-    char path[64];
-    childrenPath(pid, path);
-    const int list = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (list < 0) return true;
-    bool gone = true;
-    forEachListed(list, [&](long child) {
-        gone = !(child > 0 && isLive(child));
-        return gone;
-    });
-    ::close(list);
-    return gone;
-}
-
-// Ended by a signal, this process first kills each check's process, which
-// may be stopping its supervisor again and again, waits a little for it to
-// be gone, so that no stop of its comes after, and wakes the supervisor,
-// which ends the rest once this process is gone; then the signal ends it
-// as it would have (the handler was reset as it ran).
-void endChecksAndDie(int signal) {
-    Supervisors& all = supervisors();
-    for (const auto& slot : all.running)
-        if (const pid_t supervisor = slot.load(); supervisor > 0) killChildrenOf(supervisor);
-    const timespec tick{0, 1'000'000};
-    for (int waited = 0; waited < 500; ++waited) {
-        bool gone = true;
-        for (const auto& slot : all.running)
-            if (const pid_t supervisor = slot.load(); supervisor > 0)
-                gone = gone && childrenGone(supervisor);
-        if (gone) break;
-        nanosleep(&tick, nullptr);
-    }
-    for (const auto& slot : all.running)
-        if (const pid_t supervisor = slot.load(); supervisor > 0) ::kill(supervisor, SIGCONT);
-    ::raise(signal);
-}
-
-// Once: the signals that end this process by default end its checks first.
-// A signal its program handles or ignores is left to it.
-void endChecksWithThisProcess() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            struct sigaction current {};
-            if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-                continue;
-            struct sigaction ending {};
-            ending.sa_handler = endChecksAndDie;
-            sigemptyset(&ending.sa_mask);
-            ending.sa_flags = SA_RESETHAND | SA_NODEFER;
-            sigaction(signal, &ending, nullptr);
-        }
-    });
-}
-
 // How long a supervisor asked to end may take to report before it is taken
 // for stopped or lost and killed from here.
 constexpr std::chrono::seconds kSupervisorGrace{2};
@@ -598,7 +198,7 @@ void endOrphans(const Supervisors& ours) {
 // whatever it left behind ended.
 class Supervisor {
 public:
-    Supervisor(pid_t pid, Fd& lifeline) : pid_(pid), lifeline_(lifeline) {}
+    Supervisor(pid_t pid, UniqueFd& lifeline) : pid_(pid), lifeline_(lifeline) {}
     Supervisor(const Supervisor&) = delete;
     Supervisor& operator=(const Supervisor&) = delete;
     ~Supervisor() {
@@ -637,7 +237,7 @@ private:
     }
 
     pid_t pid_;
-    Fd& lifeline_;
+    UniqueFd& lifeline_;
 };
 
 // poll's timeout: -1 waits without end.
@@ -675,28 +275,27 @@ struct Read {
 // A run's descriptors: the ends this process keeps and those it gives the
 // supervisor, the request already in its pipe.
 struct RunDescriptors {
-    std::array<Fd, Read::count> read;
-    Fd lifeline;  // its write end: closed, the supervisor ends everything
-    std::array<Fd, Given::count> given;
+    std::array<UniqueFd, Read::count> read;
+    UniqueFd lifeline;  // its write end: closed, the supervisor ends everything
+    std::array<UniqueFd, Given::count> given;
 
     RunDescriptors(const ChildStart& start, const std::string& file) {
-        Fd requestWrite;
+        UniqueFd requestWrite;
         makePipe(read[Read::output], given[Given::out]);
         makePipe(read[Read::errors], given[Given::err]);
         makePipe(given[Given::request], requestWrite);
         makeCredentialPipe(read[Read::told], given[Given::result]);
         makePipe(given[Given::lifeline], lifeline);
         makePipe(read[Read::report], given[Given::report]);
-        given[Given::null].fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (given[Given::null].fd < 0) throw systemError("cannot open /dev/null");
+        given[Given::null].reset(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        if (given[Given::null].get() < 0) throw systemError("cannot open /dev/null");
         requireRequestFits(start, PIPE_BUF);
-        if (::write(requestWrite.fd, start.request.data(), start.request.size()) !=
-            static_cast<ssize_t>(start.request.size()))
+        if (!writeAll(requestWrite.get(), start.request))
             throw systemError("cannot write the request of " + file);
     }
     GivenFds givenFds() const {
         GivenFds fds{};
-        for (int i = 0; i < Given::count; ++i) fds[i] = given[i].fd;
+        for (int i = 0; i < Given::count; ++i) fds[i] = given[i].get();
         return fds;
     }
 };
@@ -742,25 +341,25 @@ std::optional<ChildEnding> brokenLimit(std::optional<Clock::time_point> deadline
 // Reads the streams until the supervisor has reported. Once the child
 // breaks a limit, or tells endWhenTold, the supervisor is asked to end, and
 // killed from here when it has not reported kSupervisorGrace after.
-Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
+Watched watch(Supervisor& supervisor, std::array<UniqueFd, Read::count>& read,
               std::optional<Clock::time_point> deadline, const ChildLimits& limits,
               const std::string& endWhenTold) {
     Watched out;
-    for (const Fd& fd : read) fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
+    for (const UniqueFd& fd : read) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
     std::array<bool, Read::count> open;
     open.fill(true);
     // Once the supervisor is asked to end, how long its report is waited for.
     std::optional<Clock::time_point> giveUp;
     while (open[Read::report]) {
         std::array<pollfd, Read::count> polled{};
-        for (int i = 0; i < Read::count; ++i) polled[i] = {open[i] ? read[i].fd : -1, POLLIN, 0};
+        for (int i = 0; i < Read::count; ++i) polled[i] = {open[i] ? read[i].get() : -1, POLLIN, 0};
         const bool watching = limits.memoryBytes > 0 && !giveUp;
         ::poll(polled.data(), polled.size(),
                pollMilliseconds(giveUp ? giveUp : deadline, watching));
         for (int i = 0; i < Read::count; ++i)
             if (open[i])
-                open[i] = i == Read::told ? drainTold(read[i].fd, out.told)
-                                          : drain(read[i].fd, out.text[i], out.linesCut[i]);
+                open[i] = i == Read::told ? drainTold(read[i].get(), out.told)
+                                          : drain(read[i].get(), out.text[i], out.linesCut[i]);
         if (!open[Read::report]) break;
         if (giveUp) {
             if (Clock::now() < *giveUp) continue;
@@ -782,8 +381,8 @@ Watched watch(Supervisor& supervisor, std::array<Fd, Read::count>& read,
     // Everything below the supervisor has ended: what they wrote is there.
     for (int i = 0; i < Read::report; ++i)
         if (open[i])
-            i == Read::told ? drainTold(read[i].fd, out.told)
-                            : drain(read[i].fd, out.text[i], out.linesCut[i]);
+            i == Read::told ? drainTold(read[i].get(), out.told)
+                            : drain(read[i].get(), out.text[i], out.linesCut[i]);
     return out;
 }
 
@@ -831,7 +430,7 @@ ChildResult runChild(const ChildStart& start, const ChildLimits& limits) {
     const ArgumentVector args(start);
     RunDescriptors fds(start, args.file());
     Supervisor supervisor(startSupervisor(args, fds), fds.lifeline);
-    for (Fd& fd : fds.given) fd.reset();
+    for (UniqueFd& fd : fds.given) fd.reset();
     Watched watched = watch(supervisor, fds.read, deadline, limits, start.endWhenTold);
     ChildResult out;
     out.output = std::move(watched.text[Read::output]);

@@ -9,6 +9,7 @@
 #include "isolation/memory_watch_posix.h"
 
 #include "isolation/process_tree.h"
+#include "unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,33 +53,12 @@ Got failed(int error) {
     return error == EACCES || error == EPERM ? Got::denied : Got::gone;
 }
 
-class OwnFd {
-public:
-    explicit OwnFd(int fd) : fd_(fd) {}
-    OwnFd(const OwnFd&) = delete;
-    OwnFd& operator=(const OwnFd&) = delete;
-    ~OwnFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The whole of a small /proc file.
 Got readText(const std::string& path, std::string& text) {
-    const OwnFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return failed(errno);
     text.clear();
-    std::array<char, 8192> buffer;
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return failed(errno);
-        if (got == 0) return Got::read;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
+    return readAll(fd.get(), text) ? Got::read : failed(errno);
 }
 
 Got readLink(const std::string& path, std::string& target) {
@@ -109,7 +89,7 @@ struct KernelMounts {
 
 // Adds the mount of a memfd made with these flags, if the kernel makes one.
 void addMemfdMount(unsigned flags, KernelMounts& out, bool shared) {
-    const OwnFd fd(memfd_create("zanquil-probe", MFD_CLOEXEC | flags));
+    const UniqueFd fd(memfd_create("zanquil-probe", MFD_CLOEXEC | flags));
     struct stat file {};
     std::string fdinfo;
     if (fd.get() < 0 || ::fstat(fd.get(), &file) != 0 ||
@@ -226,7 +206,7 @@ struct Scan {
 // denied when the link may not be followed.
 Got countLinked(const std::string& link, Scan& scan) {
     // O_PATH asks the file's file system nothing.
-    const OwnFd fd(::open(link.c_str(), O_PATH | O_CLOEXEC));
+    const UniqueFd fd(::open(link.c_str(), O_PATH | O_CLOEXEC));
     if (fd.get() < 0) return failed(errno);
     std::string fdinfo;
     if (readText("/proc/self/fdinfo/" + std::to_string(fd.get()), fdinfo) != Got::read)

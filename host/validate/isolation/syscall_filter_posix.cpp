@@ -4,6 +4,7 @@
 // away, and so keep a refusal from being named; never from being refused,
 // which the kernel does.
 #include "isolation/syscall_filter.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -208,12 +209,7 @@ void onRefused(int, siginfo_t* info, void* context) {
         }
     if (!known) p = putSigned(put(p, end, "system call "), end, info->si_syscall);
     *p++ = '\n';
-    for (const char* at = line; at < p;) {
-        const ssize_t n = ::write(recordEnd, at, static_cast<std::size_t>(p - at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        at += n;
-    }
+    writeAll(recordEnd, {line, static_cast<std::size_t>(p - line)});
     regs[REG_RAX] = -EPERM;
     errno = savedErrno;
 }

@@ -12,7 +12,7 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-std::string escaped(std::string_view text) {
+std::string hexEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -36,7 +36,7 @@ std::vector<std::string> outputExcerpt(std::string_view text, std::size_t maxLin
     while (more && kept.size() < maxLines) {
         const std::size_t newline = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
         const std::size_t begin = newline == std::string_view::npos ? 0 : newline + 1;
-        std::string line = escaped(text.substr(begin, end - begin));
+        std::string line = hexEscaped(text.substr(begin, end - begin));
         if (bytes + line.size() > maxBytes) {
             if (!kept.empty()) break;
             line = "..." + line.substr(line.size() - std::min(line.size(), maxBytes));

@@ -30,7 +30,7 @@ struct Reproduction {
     // after it.
     struct Expected {
         std::size_t command = 0;
-        std::vector<std::string> lines;
+        std::vector<std::string> lines{};
         std::optional<std::string> status = std::nullopt;
     };
     struct Shown {
@@ -39,14 +39,14 @@ struct Reproduction {
         std::optional<Expected> expect = std::nullopt;
     };
 
-    std::string played;  // which scenario: a name of the set, "cycle 3 (seed 1)"
-    std::vector<Command> commands;
-    std::optional<PlacedFault> fault;
-    std::string expected;
-    std::string came;
+    std::string played{};  // which scenario: a name of the set, "cycle 3 (seed 1)"
+    std::vector<Command> commands{};
+    std::optional<PlacedFault> fault{};
+    std::string expected{};
+    std::string came{};
     std::function<std::optional<Shown>(const std::vector<Command>&,
                                        const std::optional<PlacedFault>&)>
-        shows;
+        shows{};
     // Where play checks the failure itself; the other checks' failures show
     // as a broken promise of play's own.
     std::optional<Expected> expect = std::nullopt;

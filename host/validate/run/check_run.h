@@ -13,11 +13,11 @@ namespace host::validate {
 struct CheckRun {
     const Check* check = nullptr;
     Outcome outcome = Outcome::crashed;
-    std::string detail;
+    std::string detail{};
     double seconds = 0;
     // What the check's processes wrote, as captured: never read for a result.
-    std::string output;
-    std::string errors;
+    std::string output{};
+    std::string errors{};
     // The lines of each that went before what was captured.
     std::size_t outputLinesCut = 0;
     std::size_t errorsLinesCut = 0;

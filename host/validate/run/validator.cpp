@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "channel/check_channel.h"
+#include "channel/child_channel.h"
 #include "channel/child_request.h"
 #include "checks/progress_line.h"
 #include "checks/shards.h"
@@ -70,8 +70,8 @@ void judge(CheckRun& run, const ChildResult& child, const std::optional<CheckRes
     // A told result counts only from a child whose status agrees with it.
     const bool statusAgrees =
         told && exited &&
-        exited->status == static_cast<unsigned long>(
-                              childExitStatus(told->passed ? ChildEnd::passed : ChildEnd::failed));
+        exited->status == static_cast<unsigned long>(childExitStatus(
+                              told->passed ? ChildExit::passed : ChildExit::failed));
     if (std::holds_alternative<ending::TimedOut>(child.ending)) {
         run.outcome = Outcome::timedOut;
         run.detail = fmt::format("timed out after {:g} s", options.checkTimeoutSeconds);
@@ -134,13 +134,15 @@ CheckRun runHere(const Check& check, const Options& options, const RunMode& mode
     run.detail = std::string(kInACopyDetail) + "; the validator's own process is ended";
     writeRun(run, mode.json ? std::cerr : out);
     starter.endFromCopy();
-    std::_Exit(childExitStatus(ChildEnd::inACopy));
+    std::_Exit(childExitStatus(ChildExit::inACopy));
 }
 
 CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const RunMode& mode,
                     std::ostream& out) {
     const Check& check = *planned.check;
-    if (planned.skipped) return {&check, Outcome::skipped, std::string(kSkippedDetail), 0, {}, {}};
+    if (planned.skipped)
+        return {
+            .check = &check, .outcome = Outcome::skipped, .detail = std::string(kSkippedDetail)};
     try {
         if (mode.inProcess) return runHere(check, options, mode, out);
         const unsigned cores = defaultJobs(std::numeric_limits<std::size_t>::max());
@@ -153,12 +155,9 @@ CheckRun runPlanned(const PlannedCheck& planned, const Options& options, const R
         if (options.progress && run.outcome != Outcome::passed) clearProgressLine();
         return run;
     } catch (const std::exception& e) {
-        return {&check,
-                Outcome::crashed,
-                shownDetail(std::string("could not be run: ") + e.what()),
-                0,
-                {},
-                {}};
+        return {.check = &check,
+                .outcome = Outcome::crashed,
+                .detail = shownDetail(std::string("could not be run: ") + e.what())};
     }
 }
 
@@ -168,7 +167,7 @@ constexpr std::string_view kNotRunDetail = "not run: the module is refused";
 constexpr std::string_view kNothingRan = "no check ran: --skip left out every check chosen";
 
 CheckRun notRun(const Check& check) {
-    return {&check, Outcome::notRun, std::string(kNotRunDetail), 0, {}, {}};
+    return {.check = &check, .outcome = Outcome::notRun, .detail = std::string(kNotRunDetail)};
 }
 
 // The reports beside the lines; false when the JUnit file cannot be written.
@@ -229,7 +228,7 @@ void writeRun(const CheckRun& run, std::ostream& out) {
     out << std::flush;
 }
 
-ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors) {
+ChildExit runCheckForParent(const std::string& channelName, std::ostream& errors) {
     const StartingProcess starter;
     std::optional<ChildRequest> request;
     std::optional<ChildChannel> channel;
@@ -239,7 +238,7 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
     } catch (const std::exception& e) {
         errors << "zanquil-host: " << e.what() << "; " << kChildOption
                << " is for the validator's own child processes\n";
-        return ChildEnd::noRequest;
+        return ChildExit::noRequest;
     }
     const Check* check =
         request->check == moduleAccepted().name ? &moduleAccepted() : findCheck(request->check);
@@ -254,9 +253,9 @@ ChildEnd runCheckForParent(const std::string& channelName, std::ostream& errors)
                                                 request->startedAs)
                        : fail("no check named " + request->check);
     // The result is this process's to give, not a copy's the module made.
-    if (!starter.isThis()) return ChildEnd::inACopy;
+    if (!starter.isThis()) return ChildExit::inACopy;
     channel->write(resultLine(request->secret, *result));
-    return result->passed ? ChildEnd::passed : ChildEnd::failed;
+    return result->passed ? ChildExit::passed : ChildExit::failed;
 }
 
 void listChecks(std::ostream& out) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "channel/child_end.h"
+#include "channel/child_exit.h"
 #include "checks/check.h"
 #include "run/check_run.h"
 #include "run/run_mode.h"
@@ -52,7 +52,7 @@ void writeRun(const CheckRun& run, std::ostream& out);
 // The child's side: reads its request from the channel the parent named,
 // runs the check and tells the result over the channel; noRequest, said on
 // `errors`, when there is no request to be had.
-ChildEnd runCheckForParent(const std::string& channel, std::ostream& errors);
+ChildExit runCheckForParent(const std::string& channel, std::ostream& errors);
 
 // "NAME: PROMISE" a line for every check, in the order they run.
 void listChecks(std::ostream& out);

@@ -1,4 +1,4 @@
-#include "channel/check_channel.h"
+#include "channel/child_channel.h"
 
 #include <fmt/format.h>
 

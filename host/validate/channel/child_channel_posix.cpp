@@ -1,5 +1,5 @@
 // The child's end of the channel on Linux: two descriptors it inherits.
-#include "channel/check_channel.h"
+#include "channel/child_channel.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+
+#include "unique_fd.h"
 
 namespace host::validate {
 
@@ -50,26 +52,15 @@ ChildChannel::~ChildChannel() {
 
 std::string ChildChannel::readRequest() {
     std::string out;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(static_cast<int>(request_), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
+    // A read that fails ends the request there: what came is all there is.
+    readAll(static_cast<int>(request_), out);
     ::close(static_cast<int>(request_));
     request_ = -1;
     return out;
 }
 
 bool ChildChannel::write(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(static_cast<int>(result_), text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return writeAll(static_cast<int>(result_), text);
 }
 
 }  // namespace host::validate
