@@ -136,7 +136,7 @@ TEST(OptionList, ReachesBothReportsOptionByOption) {
 // What a check's process wrote holding a character the escaping rule hides:
 // each report writes it as its own reference, and reads it back as it was.
 TEST(Reports, WriteEveryHiddenCharacterAsAReference) {
-    const Check check{"cvars", "registers", nullptr, true};
+    const Check check{"cvars", "registers", nullptr, ModuleUse::loads};
     const Options options;
     const RunMode mode;
     const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "hidden.xml";
