@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -106,6 +107,24 @@ ReportedOptions junitProperties(const Options& options) {
          document.child("testsuites").child("testsuite").child("properties").children("property"))
         reported[property.attribute("name").value()] = property.attribute("value").value();
     return reported;
+}
+
+// The JSON report's options are exactly those both lists report, the
+// checks' and the run mode's, each named once across the two.
+TEST(OptionList, GivesTheJsonReportEveryReportedOptionOfBothLists) {
+    std::set<std::string> names;
+    std::set<std::string> reported;
+    const auto collect = [&](const OptionField& field, const auto&) {
+        EXPECT_TRUE(names.insert(std::string(field.name)).second) << field.name;
+        if (field.reported) reported.insert(std::string(field.name));
+    };
+    const Options options;
+    const RunMode mode;
+    forEachOption(options, collect);
+    forEachRunModeOption(mode, collect);
+    std::set<std::string> inJson;
+    for (const auto& [name, value] : jsonOptions(Options{})) inJson.insert(name);
+    EXPECT_EQ(inJson, reported);
 }
 
 // Each option the list reports is in both reports, by its name, and shows
