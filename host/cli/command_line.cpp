@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>

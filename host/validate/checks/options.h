@@ -62,6 +62,9 @@ struct Bound {
 inline constexpr Bound wholeNumberFrom(unsigned long long lo, unsigned long long hi) {
     return {Bound::Kind::wholeNumber, lo, hi};
 }
+inline constexpr Bound decimalFrom(unsigned long long lo, unsigned long long hi) {
+    return {Bound::Kind::wholeNumber, lo, hi, true};
+}
 inline constexpr Bound kPositiveFinite{Bound::Kind::positiveFinite};
 
 // One option: its name on the command line, in the request and in the
@@ -91,10 +94,8 @@ void forEachOption(AnyOptions& options, Visit&& visit) {
     visit(OptionField{"cycles", checked, "load-play-unload cycles of 'cycles'",
                       wholeNumberFrom(1, kMostInt)},
           options.cycles);
-    visit(OptionField{"seed",
-                      checked,
-                      "seed of the matches 'cycles' plays",
-                      {Bound::Kind::wholeNumber, 0, std::numeric_limits<unsigned>::max(), true}},
+    visit(OptionField{"seed", checked, "seed of the matches 'cycles' plays",
+                      decimalFrom(0, std::numeric_limits<unsigned>::max())},
           options.seed);
     visit(OptionField{"load-time-limit", limits,
                       "bound of 'load-time' in ms, looser under sanitizers or valgrind",
