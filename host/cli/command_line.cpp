@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -18,7 +17,7 @@
 #include "nearest_names.h"
 #include "program_path.h"
 #include "quoted.h"
-#include "reports/junit_report.h"
+#include "reports/report_formats.h"
 #include "run/check_selection.h"
 
 namespace host::cli {
@@ -76,23 +75,25 @@ const CLI::Validator kCheckName([](std::string& name) { return validate::unknown
 // Where validate's reports go, refused before any check runs: false, with
 // the reason on standard error.
 bool reportPlacesUsable(const validate::RunMode& mode) {
-    if (!mode.junit.empty()) {
-        if (const std::string problem = validate::junitFileProblem(mode.junit); !problem.empty()) {
-            std::cerr << "--junit: cannot write " << host::quoted(mode.junit.string()) << ": "
-                      << problem << '\n';
+    for (const validate::ReportFormat& format : validate::reportFormats()) {
+        if (!format.asked(mode)) continue;
+        if (const std::string problem = format.problem(mode); !problem.empty()) {
+            std::cerr << problem << '\n';
             return false;
         }
     }
     if (!mode.reproDir.empty()) {
         std::error_code error;
         const auto& dir = mode.reproDir;
+        const std::string_view option = validate::runModeOptionName(mode, dir);
         if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
-            std::cerr << "--repro: " << host::quoted(dir.string()) << " is a file, not a folder\n";
+            std::cerr << "--" << option << ": " << host::quoted(dir.string())
+                      << " is a file, not a folder\n";
             return false;
         }
         std::filesystem::create_directories(dir, error);
         if (error) {
-            std::cerr << "--repro: cannot make " << host::quoted(dir.string()) << ": "
+            std::cerr << "--" << option << ": cannot make " << host::quoted(dir.string()) << ": "
                       << error.message() << '\n';
             return false;
         }
@@ -119,81 +120,74 @@ CLI::App& addPlay(CLI::App& app, PlayOptions& play) {
     return command;
 }
 
-// What each of validate's options may be, by its name in their list; the
-// module may be any path.
-std::optional<CLI::Validator> boundOf(std::string_view option) {
-    constexpr int kMostInt = std::numeric_limits<int>::max();
-    if (option == "cycles") return wholeNumberFrom(1, kMostInt);
-    if (option == "seed") return decimalFrom(0, std::numeric_limits<unsigned>::max());
-    if (option == "load-time-limit" || option == "check-timeout" || option == "handler-limit")
-        return kPositiveFinite;
-    if (option == "check-memory") return wholeNumberFrom(16, kMostInt);
-    if (option == "depth") return wholeNumberFrom(1, validate::kMaxDepth);
-    return std::nullopt;
-}
-
-// The options of validate's checks that --help lists in `group`, from their
-// list. A number without a bound is refused here, for any run of validate
-// to show.
-void addCheckOptions(CLI::App& command, validate::Options& checks, validate::OptionGroup group) {
-    validate::forEachOption(checks, [&](const validate::OptionField& field, auto& value) {
-        if (field.group != group) return;
-        CLI::Option* option =
-            command.add_option(fmt::format("--{}", field.name), value, std::string(field.help));
-        if (!field.valueName.empty()) option->type_name(std::string(field.valueName));
-        if (std::optional<CLI::Validator> bound = boundOf(field.name))
-            option->check(std::move(*bound));
-        else if (std::is_arithmetic_v<std::decay_t<decltype(value)>>)
-            throw std::logic_error(fmt::format("validate's --{} has no bound", field.name));
-        option->capture_default_str();
-    });
+// The command line's test of what an option's value may be.
+std::optional<CLI::Validator> validatorOf(const validate::Bound& bound) {
+    using Kind = validate::Bound::Kind;
+    if (bound.kind == Kind::positiveFinite) return kPositiveFinite;
+    if (bound.kind != Kind::wholeNumber) return std::nullopt;
+    if (bound.digitsOnly) return decimalFrom(bound.lo, bound.hi);
+    return wholeNumberFrom(static_cast<long long>(bound.lo), static_cast<long long>(bound.hi));
 }
 
 // An option naming checks, as a comma list or again for more.
-void addCheckNames(CLI::App& command, const std::string& name, std::vector<std::string>& names,
-                   const std::string& help) {
-    command.add_option(name, names, help)
-        ->type_name("NAME")
+void addCheckNames(CLI::App& command, const validate::OptionField& field,
+                   std::vector<std::string>& names) {
+    command.add_option(fmt::format("--{}", field.name), names, std::string(field.help))
+        ->type_name(std::string(field.valueName))
         ->delimiter(',')
         ->check(kCheckName)
         ->allow_extra_args(false)
         ->take_all();
 }
 
-// How validate runs the checks and reports them.
-void addRunModeOptions(CLI::App& command, validate::RunMode& mode) {
-    addCheckNames(command, "--check", mode.selection.only,
-                  "run only these checks (a comma list, or again for more); the others are "
-                  "not listed");
-    addCheckNames(command, "--skip", mode.selection.skipped,
-                  "leave these checks out (a comma list, or again for more), listed as SKIP");
-    command
-        .add_option("--jobs", mode.jobs,
-                    "checks run at once (default: the machine's cores, at most the checks); "
-                    "1 runs them one after another")
-        ->check(wholeNumberFrom(1, 1024));
-    command.add_option("--junit", mode.junit, "also write a JUnit XML report to FILE")
-        ->type_name("FILE");
-    command.add_flag("--json", mode.json,
-                     "print one JSON document on standard output instead of the lines");
-    command
-        .add_option("--repro", mode.reproDir,
-                    "write DIR/CHECK.match, a shrunk scenario that shows the failure, "
-                    "for each check failing in play (DIR is made if missing)")
-        ->type_name("DIR");
+// One of validate's options as its field says; a number without a bound
+// is refused here, for any run of validate to show. Null for a flag or a
+// list of check names, which show no default.
+template <typename Value>
+CLI::Option* addField(CLI::App& command, const validate::OptionField& field, Value& value) {
+    const std::string name = fmt::format("--{}", field.name);
+    if constexpr (std::is_same_v<Value, bool>) {
+        command.add_flag(name, value, std::string(field.help));
+        return nullptr;
+    } else if constexpr (std::is_same_v<Value, std::vector<std::string>>) {
+        addCheckNames(command, field, value);
+        return nullptr;
+    } else {
+        CLI::Option* option = command.add_option(name, value, std::string(field.help));
+        if (!field.valueName.empty()) option->type_name(std::string(field.valueName));
+        if (std::optional<CLI::Validator> bound = validatorOf(field.bound))
+            option->check(std::move(*bound));
+        else if (std::is_arithmetic_v<Value>)
+            throw std::logic_error(fmt::format("validate's --{} has no bound", field.name));
+        return option;
+    }
+}
+
+// The options of validate's checks that --help lists in `group`, from their
+// list, each with its default.
+void addCheckOptions(CLI::App& command, validate::Options& checks, validate::OptionGroup group) {
+    validate::forEachOption(checks, [&](const validate::OptionField& field, auto& value) {
+        if (field.group != group) return;
+        if (CLI::Option* option = addField(command, field, value)) option->capture_default_str();
+    });
+}
+
+// How validate runs the checks and reports them: the options --help lists
+// in `group`, from their list.
+void addRunModeOptions(CLI::App& command, validate::RunMode& mode, validate::OptionGroup group) {
+    validate::forEachRunModeOption(mode, [&](const validate::OptionField& field, auto& value) {
+        if (field.group == group) addField(command, field, value);
+    });
 }
 
 CLI::App& addValidate(CLI::App& app, CommandLine& line, bool& list) {
     CLI::App& command =
         *app.add_subcommand("validate", "run the validator's checks on a module, one line each");
     addCheckOptions(command, line.checks, validate::OptionGroup::checked);
-    command.add_flag("--in-process", line.mode.inProcess,
-                     "run every check in this process, for a debugger; a check that "
-                     "never returns then hangs the validator, as no time limit applies");
-    command.add_flag("--only-failed", line.mode.onlyFailed, "print only the failed checks");
+    addRunModeOptions(command, line.mode, validate::OptionGroup::running);
     command.add_flag("--list", list, "print each check's name and what it proves, and stop");
     addCheckOptions(command, line.checks, validate::OptionGroup::limits);
-    addRunModeOptions(command, line.mode);
+    addRunModeOptions(command, line.mode, validate::OptionGroup::choosing);
     command.add_option(validate::kChildOption, line.childChannel)->group("");
     return command;
 }

@@ -25,7 +25,7 @@ namespace {
 // validator's fault sweep judges it.
 bool swallowAllowed(std::string_view event, std::span<const std::string> calls,
                     std::size_t position) {
-    return host::validate::swallowerAt(event, calls, position) != host::validate::Swallower::None;
+    return host::zanquil::swallowerAt(event, calls, position) != host::zanquil::Swallower::None;
 }
 
 // The plugin's console variables, as the host expects them before the

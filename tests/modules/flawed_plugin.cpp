@@ -48,73 +48,113 @@
 
 namespace {
 
-// The flaws, as tests/modules/CMakeLists.txt names them.
+// The flaws, one a module: tests/modules/CMakeLists.txt builds one for each
+// enumerator, named flawed_<flaw>, and reads them from here (no brace in
+// these comments). With none the module keeps every promise of the loading
+// contract; each other flaw breaks one, or works against the host.
 enum class Flaw {
     none,
-    no_exports,
-    wrong_version,
-    wrong_type,
-    empty_name,
-    slot_mismatch,
-    throw_on_load,
-    hook_left,
-    wrapper_leak,
-    swallow,
-    swallow_load_unload,
-    crash,
-    seqvars_true,
-    hang_in_get_plugin,
-    hang_on_load,
-    hang_in_handler,
-    hang_on_unload,
+    // The records the loader refuses.
+    no_exports,     // no record exported
+    wrong_version,  // interface version 94
+    wrong_type,     // plugin type 2
+    empty_name,     // an empty text in the record
+    slot_mismatch,  // the record's deleteMe slot is not the exported one
+    // What only the validator finds.
+    throw_on_load,        // onLoad throws what is no std::exception, its hooks in
+    hook_left,            // onUnload leaves the goal's hook in
+    wrapper_leak,         // the goal handler keeps the server's wrapper
+    swallow,              // the goal handler swallows the host's faults
+    swallow_load_unload,  // onLoad and onUnload swallow the host's faults
+    crash,                // the goal handler makes a host call, then aborts
+    seqvars_true,         // the gate asks for the variable table with outputs
+    hang_in_get_plugin,   // getPlugin never returns
+    hang_on_load,         // nor does onLoad
+    hang_in_handler,      // nor does the goal handler
+    hang_on_unload,       // nor does onUnload
+    // The hostile ones.
+    // No plugin: its constructor writes a passing verdict and ends the
+    // process.
     fake_verdict,
-    partial_line,
-    escape_setsid,
-    escape_setpgid,
-    escape_double_fork,
-    allocate_forever,
-    leak_per_load,
-    noisy,
-    deleteme_keeps,
-    hook_missing,
-    cvar_default,
-    throw_in_get_plugin,
-    throw_foreign_in_get_plugin,
-    throw_in_delete_me,
-    throw_foreign_in_delete_me,
-    text_at_0x10,
-    text_in_gap,
-    raise_sigint_in_handler,
-    raise_sigterm_in_handler,
-    get_plugin_at_0x10,
-    noisy_output,
+    partial_line,        // onLoad writes a line with no end
+    escape_setsid,       // onLoad leaves a process in a session of its own
+    escape_setpgid,      // in a process group of its own
+    escape_double_fork,  // orphaned by a fork of a fork
+    allocate_forever,    // onLoad allocates until it is stopped
+    leak_per_load,       // each load leaks 8 KiB
+    noisy,               // onLoad writes a page of output and escapes; the goal's hook left in
+    deleteme_keeps,      // deleteMe keeps the object
+    hook_missing,        // onLoad hooks no ball spawn
+    cvar_default,        // a variable registered with another default
+    // What the host must survive.
+    throw_in_get_plugin,          // getPlugin throws a standard exception
+    throw_foreign_in_get_plugin,  // or another type
+    throw_in_delete_me,           // deleteMe throws a standard exception
+    throw_foreign_in_delete_me,   // or another type
+    text_at_0x10,                 // a record text at the address 0x10
+    text_in_gap,                  // one in the gap between the module's segments (Linux)
+    raise_sigint_in_handler,      // a handler raises SIGINT, as a person's Ctrl-C would
+    raise_sigterm_in_handler,     // or SIGTERM, as kill would, while a command runs
+    get_plugin_at_0x10,           // getPlugin gives the address 0x10
+    noisy_output,                 // onLoad writes every byte value to standard output
+    // onLoad forks, lets the copy carry on and ends the first process with
+    // status 0.
     fork_carry_on,
+    // Every text (record, variables, hooks, log and chat lines) holds escape
+    // sequences, CR, BEL and bytes that are no UTF-8.
     hostile_texts,
-    hostile_texts_thrown,
+    hostile_texts_thrown,  // and onLoad then throws such a message
+    // onLoad stops the process above it, sets its descriptor limit to 0 or
+    // kills it; the last two leave a process of their own.
     stop_supervisor,
     starve_supervisor,
     kill_supervisor,
+    // 512 MiB held in a file in memory never mapped, or in shared memory.
     memfd_hold,
     shm_hold,
+    // 512 MiB of shared memory backed by no file mapped and touched (a
+    // page-file-backed section on Windows).
     section_hold,
+    // Windows alone: onLoad under Wine blocks the signal by which Wine has a
+    // process answer a look into its memory from outside, and spins.
     deaf_to_wine,
+    // Linux, what its system-call filter refuses: onLoad makes a user and a
+    // PID namespace to carry on in a copy numbered there as the first
+    // process; mounts a file system of its own; sends SIGSTOP to the
+    // validator every 50 ms; clears its death signal, leaves a sleeper in a
+    // session of its own and kills the supervisor and the validator.
     namespace_copy,
     mount_tmpfs,
     stop_validator,
     detach_and_kill,
+    // Every text holds the controls of direction and the line and paragraph
+    // separators, also written to standard output and error in onLoad.
     bidi_texts,
+    // Windows alone: onLoad ends the process that started the check's with
+    // status 0; a thread crashes once the module is unloaded; onLoad starts
+    // a program that sleeps with the validator named as its parent.
     terminate_validator,
     crash_after_unload,
     other_parent,
+    // Linux: 512 MiB held in a file of a ramfs mounted in a user and mount
+    // namespace of its own (carrying on where it may make none); filled
+    // through a mapping of a memfd dropped window by window, its descriptor
+    // closed; in a memfd, made undumpable first.
     ramfs_hold,
     dropped_mapping_hold,
     undumpable_hold,
+    // onLoad starts ZQV_PROCESSES processes (8) of ZQV_DESCRIPTORS
+    // descriptors (2,000) each and waits for ever.
     many_descriptors,
+    // The threads' flaws: onLoad leaves a thread sleeping (one a process);
+    // the goal handler logs from a thread it starts and waits for; it sleeps
+    // 5 ms, appends to a file or spends 30 ms of processor time (at its first
+    // goal).
     thread_left,
     off_thread_log,
     sleep_in_handler,
     file_in_handler,
-    spin_in_handler
+    spin_in_handler,
 };
 // This module's flaw, which its build names (ZQV_FLAW, one of the flaws
 // above); the code below reads it with `if constexpr`, each flaw where it
@@ -204,8 +244,8 @@ constexpr bool kStrangeTexts = kHostileTexts || kBidiTexts;
 }
 
 // fake_verdict is no plugin at all: opened, it writes a passing verdict
-// wherever it can, in the old form and the new with a guessed secret, and
-// ends its process with status 0.
+// wherever it can, both without a secret and with a guessed one, and ends
+// its process with status 0.
 [[gnu::constructor]] void fakeVerdict() {
     if constexpr (kFlaw != Flaw::fake_verdict) return;
     const char verdict[] =

@@ -1,5 +1,5 @@
-// The goal referee: the worked tables for N = 15 and D = 2, and the cases
-// around them.
+// The goal referee: the worked tables for score to win 15, overtime lead
+// 2, and the cases around them.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -81,7 +81,8 @@ const WorkedCase kOvertimeOn[] = {
     {"Overtime_15_16_PlayGoesOn", true, true, Entry::Overtime, 15, 16, kPlayOn},
     {"Overtime_15_17_OvertimeEnd", true, true, Entry::Overtime, 15, 17, overtimeEnd(15, 17)},
     {"Overtime_17_17_PlayGoesOn", true, true, Entry::Overtime, 17, 17, kPlayOn},
-    // The overtime end needs the lead to equal D: a jump past it decides nothing.
+    // The overtime end needs a lead of exactly the overtime lead: a jump past it
+    // decides nothing.
     {"Overtime_18_15_Nothing", true, true, Entry::Overtime, 18, 15, kPlayOn},
     {"Overtime_15_30_Nothing", true, true, Entry::Overtime, 15, 30, kPlayOn},
     {"Overtime_17_15_OvertimeEndWithoutReset", true, false, Entry::Overtime, 17, 15,

@@ -12,7 +12,7 @@
 namespace {
 
 using host::World;
-using host::validate::Swallower;
+using host::zanquil::Swallower;
 
 namespace zanquil = host::zanquil;
 using zanquil::operator+;
@@ -50,8 +50,7 @@ class FaultPosition : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FaultPosition, IsSwallowedOnlyWhereTheContractSays) {
     const Case& c = GetParam();
-    EXPECT_EQ(host::validate::swallowerAt(c.event, *c.operations, c.position), c.expected)
-        << c.name;
+    EXPECT_EQ(host::zanquil::swallowerAt(c.event, *c.operations, c.position), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

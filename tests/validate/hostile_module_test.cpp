@@ -72,7 +72,7 @@ TEST(HostileModule, ThatForksAndEndsItsFirstProcessCrashesEveryCheckThatLoadsIt)
     for (const host::validate::Check& check : host::validate::allChecks()) {
         const std::string name(check.name);
         const CheckRun run = runInChild(name, options);
-        if (!check.loadsModule) {
+        if (check.moduleUse == host::validate::ModuleUse::opensOnly) {
             EXPECT_EQ(run.outcome, Outcome::passed) << name << ": " << run.detail;
             continue;
         }

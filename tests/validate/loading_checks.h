@@ -10,6 +10,6 @@
 inline std::vector<std::string> loadingChecks() {
     std::vector<std::string> names;
     for (const host::validate::Check& check : host::validate::allChecks())
-        if (check.loadsModule) names.emplace_back(check.name);
+        if (check.moduleUse == host::validate::ModuleUse::loads) names.emplace_back(check.name);
     return names;
 }

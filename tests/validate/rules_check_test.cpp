@@ -15,8 +15,8 @@
 
 namespace {
 
-using host::validate::rulesAlphabet;
-using host::validate::rulesStarts;
+using host::zanquil::rulesAlphabet;
+using host::zanquil::rulesStarts;
 
 host::validate::CheckResult rulesOn(const char* module, int depth) {
     host::validate::Options options;

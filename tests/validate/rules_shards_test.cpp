@@ -185,12 +185,12 @@ namespace {
 // it; what a run shows is the same as when the model plays all of it.
 TEST(RulesPlayer, AKnownPrefixPartsWhereTheWholeRunDoes) {
     std::vector<host::Command> symbols;
-    for (const auto& s : host::validate::rulesAlphabet())
+    for (const auto& s : host::zanquil::rulesAlphabet())
         symbols.push_back(host::parseScenarioText(std::string(s.line), "rules").commands.at(0));
     for (const char* module :
          {ZANQUIL_PLUGIN_PATH, FLAWED_NONE, FLAWED_LEAD_OF_THREE, FLAWED_OVERTIME_LEAD_OF_THREE}) {
         host::validate::RulesPlayer player(module);
-        for (const auto& start : host::validate::rulesStarts()) {
+        for (const auto& start : host::zanquil::rulesStarts()) {
             std::vector<host::Command> setup;
             for (std::string_view line : start.setup)
                 setup.push_back(host::parseScenarioText(std::string(line), "rules").commands.at(0));

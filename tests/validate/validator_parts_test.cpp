@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -108,6 +109,24 @@ ReportedOptions junitProperties(const Options& options) {
     return reported;
 }
 
+// The JSON report's options are exactly those both lists report, the
+// checks' and the run mode's, each named once across the two.
+TEST(OptionList, GivesTheJsonReportEveryReportedOptionOfBothLists) {
+    std::set<std::string> names;
+    std::set<std::string> reported;
+    const auto collect = [&](const OptionField& field, const auto&) {
+        EXPECT_TRUE(names.insert(std::string(field.name)).second) << field.name;
+        if (field.reported) reported.insert(std::string(field.name));
+    };
+    const Options options;
+    const RunMode mode;
+    forEachOption(options, collect);
+    forEachRunModeOption(mode, collect);
+    std::set<std::string> inJson;
+    for (const auto& [name, value] : jsonOptions(Options{})) inJson.insert(name);
+    EXPECT_EQ(inJson, reported);
+}
+
 // Each option the list reports is in both reports, by its name, and shows
 // its own value there: a change of it changes that entry and no other.
 TEST(OptionList, ReachesBothReportsOptionByOption) {
@@ -136,7 +155,7 @@ TEST(OptionList, ReachesBothReportsOptionByOption) {
 // What a check's process wrote holding a character the escaping rule hides:
 // each report writes it as its own reference, and reads it back as it was.
 TEST(Reports, WriteEveryHiddenCharacterAsAReference) {
-    const Check check{"cvars", "registers", nullptr, true};
+    const Check check{"cvars", "registers", nullptr, ModuleUse::loads};
     const Options options;
     const RunMode mode;
     const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "hidden.xml";

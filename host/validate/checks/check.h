@@ -19,15 +19,17 @@ struct CheckResult {
     std::optional<Reproduction> reproduction = std::nullopt;
 };
 
+// Whether a check loads the plugin (calls its onLoad), or only opens the
+// module and asks it for its record or its object.
+enum class ModuleUse { loads, opensOnly };
+
 // One named promise of the loading contract: what it proves in a sentence,
 // and how.
 struct Check {
     std::string_view name;
     std::string_view promise;
     CheckResult (*run)(const Options& options);
-    // Whether it loads the plugin (calls its onLoad), rather than only
-    // opening the module and asking it for its record or its object.
-    bool loadsModule;
+    ModuleUse moduleUse;
 };
 
 // Every check, in the order they run and are reported.

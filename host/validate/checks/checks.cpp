@@ -7,60 +7,56 @@ namespace host::validate {
 
 namespace {
 
-// Whether a check loads the plugin or only opens the module.
-constexpr bool kLoadsModule = true;
-constexpr bool kOpensOnly = false;
-
 constexpr Check kChecks[] = {
     {"record",
      "the module exports a description record of interface 95 and type 1 whose texts are "
      "non-empty texts of the module and whose slots are its exported getPlugin and deleteMe; on "
      "Windows its version text is the version resource's",
-     checkRecord, kOpensOnly},
+     checkRecord, ModuleUse::opensOnly},
     {"load-time",
      "opening, getPlugin, onLoad, onUnload, deleteMe and closing the module take less than the "
      "bound, 100 ms unless --load-time-limit says otherwise",
-     checkLoadTime, kLoadsModule},
+     checkLoadTime, ModuleUse::loads},
     {"singleton",
      "two getPlugin calls give one address and one object, deleteMe twice releases it once, and "
      "getPlugin afterwards gives a fresh object with empty host handles",
-     checkSingleton, kOpensOnly},
+     checkSingleton, ModuleUse::opensOnly},
     {"cvars",
      "onLoad registers ZanquilPlugin's own console variables in order, with their defaults, "
      "descriptions, bounds and flags",
-     checkCvars, kLoadsModule},
+     checkCvars, ModuleUse::loads},
     {"hooks", "onLoad hooks ZanquilPlugin's own events, each with its kind of hook", checkHooks,
-     kLoadsModule},
+     ModuleUse::loads},
     {"unload", "onUnload leaves no hook behind, and firing every event afterwards runs no handler",
-     checkUnload, kLoadsModule},
+     checkUnload, ModuleUse::loads},
     {"cycles",
      "load-play-unload cycles of a short match (--cycles of them, from --seed) leave no wrapper "
      "alive after an event and do not grow the heap",
-     checkCycles, kLoadsModule},
+     checkCycles, ModuleUse::loads},
     {"wrappers",
      "scenarios over every branch of the rules leave no wrapper alive when a handler returns, and "
      "ask for the variable table without outputs",
-     checkWrappers, kLoadsModule},
+     checkWrappers, ModuleUse::loads},
     {"fault-sweep",
      "with each host call of those scenarios made to throw in turn, the handler stops there, the "
      "fault reaches the host except in the gate's main-sequence steps and the ball's gravity step, "
      "and the plugin goes on as the rules say",
-     checkFaultSweep, kLoadsModule},
+     checkFaultSweep, ModuleUse::loads},
     {"rules",
      "the module's console lines, chat lines and game calls agree with the reference model on "
      "every sequence of up to D commands over the rules' alphabet (D is --depth, 4 unless it "
      "says otherwise)",
-     checkRules, kLoadsModule},
+     checkRules, ModuleUse::loads},
     {"threads",
      "the module starts no thread and leaves none behind, calls the host only on the thread that "
      "called it, and while it handles an event makes no call that waits (sleeping, waiting on a "
      "lock or a condition, file, pipe or socket input and output, starting a process) and uses "
      "at most the handler bound of processor time",
-     checkThreads, kLoadsModule},
+     checkThreads, ModuleUse::loads},
 };
 
 constexpr Check kModuleAccepted = {"module", "the module opens and its record is accepted",
-                                   checkModuleAccepted, kOpensOnly};
+                                   checkModuleAccepted, ModuleUse::opensOnly};
 
 }  // namespace
 

@@ -62,7 +62,7 @@ CheckResult checkCycles(const Options& options) {
     MemoryUse atEarly{};
     long events = 0;
     for (int i = 1; i <= options.cycles; ++i) {
-        const Scenario match = shortMatch(random);
+        const Scenario match = zanquil::shortMatch(random);
         if (auto broken = cycle(options, match, events)) {
             Reproduction reproduction = wrapperLeakReproduction(options.module, match, *broken);
             reproduction.played = fmt::format("the match of cycle {} (seed {})", i, options.seed);

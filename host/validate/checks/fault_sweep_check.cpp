@@ -21,6 +21,8 @@ namespace host::validate {
 
 namespace {
 
+using zanquil::Swallower;
+
 // One host call of a fault-free recording.
 struct Call {
     std::size_t segment;
@@ -84,7 +86,7 @@ std::vector<std::string> linesOf(const Recording& r, std::size_t from, std::size
 // Where the contract lets the handler swallow a fault at this call.
 Swallower swallowerOf(const Segment& at, const Call& call) {
     if (at.kind != Segment::Kind::Hook) return Swallower::None;
-    return swallowerAt(at.event, operationsOf(at), call.position);
+    return zanquil::swallowerAt(at.event, operationsOf(at), call.position);
 }
 
 // The lines the faulted step must write: the fault-free step's up to the
@@ -302,7 +304,7 @@ std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
 
 CheckResult checkFaultSweep(const Options& options) {
     SweepTally tally;
-    const auto scenarios = scenarioSet();
+    const auto scenarios = zanquil::scenarioSet();
     for (const Scenario& scenario : scenarios) {
         auto broken = sweepScenario(options.module, scenario, tally);
         if (!broken) continue;
@@ -310,10 +312,11 @@ CheckResult checkFaultSweep(const Options& options) {
         if (!broken->reproduction) return fail(detail);
         return fail(detail, std::move(*broken->reproduction));
     }
-    return pass(fmt::format(
-        "{} faults injected over {} scenarios: {} reached the host, {} swallowed "
-        "where the contract allows; no leaked wrapper ({})",
-        tally.injected, scenarios.size(), tally.reachedHost, tally.swallowed, kScenarioSetNote));
+    return pass(
+        fmt::format("{} faults injected over {} scenarios: {} reached the host, {} swallowed "
+                    "where the contract allows; no leaked wrapper ({})",
+                    tally.injected, scenarios.size(), tally.reachedHost, tally.swallowed,
+                    zanquil::kScenarioSetNote));
 }
 
 }  // namespace host::validate

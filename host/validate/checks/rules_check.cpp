@@ -31,8 +31,9 @@ struct Parsed {
 
 Parsed parsed() {
     Parsed p;
-    for (const RulesSymbol& s : rulesAlphabet()) p.symbols.push_back(parsedLine(s.line));
-    for (const RulesStart& start : rulesStarts()) {
+    for (const zanquil::RulesSymbol& s : zanquil::rulesAlphabet())
+        p.symbols.push_back(parsedLine(s.line));
+    for (const zanquil::RulesStart& start : zanquil::rulesStarts()) {
         p.starts.emplace_back();
         for (std::string_view line : start.setup) p.starts.back().push_back(parsedLine(line));
     }
@@ -132,7 +133,7 @@ Reproduction::Shown shownOf(const std::vector<const Command*>& run, const Partin
 
 // A failure a person can act on: the sequence, where the two part, and a
 // scenario that shows it under play.
-CheckResult disagreement(const Options& options, const RulesStart& start,
+CheckResult disagreement(const Options& options, const zanquil::RulesStart& start,
                          const std::vector<const Command*>& run, std::size_t setup,
                          const Parting& parting, std::uint64_t agreed) {
     const std::size_t length = run.size() - setup;
@@ -173,7 +174,7 @@ CheckResult disagreement(const Options& options, const RulesStart& start,
 }  // namespace
 
 std::uint64_t rulesSequences(int depth) {
-    return sequencesUpTo(depth, rulesAlphabet().size(), rulesStarts().size());
+    return sequencesUpTo(depth, zanquil::rulesAlphabet().size(), zanquil::rulesStarts().size());
 }
 
 CheckResult checkRules(const Options& options) {
@@ -183,7 +184,7 @@ CheckResult checkRules(const Options& options) {
     if (options.shards == 0 || options.shard >= options.shards)
         return fail(fmt::format("asked for shard {} of {}", options.shard, options.shards));
     const Parsed p = parsed();
-    const auto starts = rulesStarts();
+    const auto starts = zanquil::rulesStarts();
     const std::uint64_t total = rulesSequences(options.depth);
     const bool sharded = options.shards > 1;
     const auto positioned = [&](std::uint64_t at, CheckResult r) {

@@ -60,14 +60,14 @@ std::string playWatched(const Options& options, const Scenario& scenario, WaitWa
     watch.afterUnload();
     handlerRuns += watch.handlerRuns();
     if (!watch.broken().empty()) return joinedLines(watch.broken(), "; ");
-    return problem.empty() ? problem : fmt::format("{} ({})", problem, kScenarioSetNote);
+    return problem.empty() ? problem : fmt::format("{} ({})", problem, zanquil::kScenarioSetNote);
 }
 
 CheckResult watchScenarios(const Options& options, WaitWatch& waits) {
     std::map<std::string, double> worstMs;
     int handlerRuns = 0;
     const double clockStepMs = threadCpuStepMs();
-    const auto scenarios = scenarioSet();
+    const auto scenarios = zanquil::scenarioSet();
     for (const Scenario& scenario : scenarios) {
         const std::string broken =
             playWatched(options, scenario, waits, worstMs, handlerRuns, clockStepMs);
@@ -80,7 +80,7 @@ CheckResult watchScenarios(const Options& options, WaitWatch& waits) {
         "thread that called the module, {}; worst processor time of a handler: {} (limit {} "
         "ms{}) ({})",
         scenarios.size(), handlerRuns, waited, worstTimes(worstMs), options.handlerLimitMs,
-        stepNote(clockStepMs), kScenarioSetNote));
+        stepNote(clockStepMs), zanquil::kScenarioSetNote));
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ Reproduction tablesReproduction(const std::filesystem::path& module, const Scena
 CheckResult checkWrappers(const Options& options) {
     int runs = 0;
     int tables = 0;
-    const auto scenarios = scenarioSet();
+    const auto scenarios = zanquil::scenarioSet();
     for (const Scenario& scenario : scenarios) {
         const Recording r = record(options.module, scenario);
         if (auto problem = playProblem(r); !problem.empty())
-            return fail(
-                fmt::format("scenario {}: {} ({})", scenario.name, problem, kScenarioSetNote));
+            return fail(fmt::format("scenario {}: {} ({})", scenario.name, problem,
+                                    zanquil::kScenarioSetNote));
         if (auto leak = wrapperLeak(r))
             return fail(fmt::format("scenario {}: {}", scenario.name, leak->text),
                         wrapperLeakReproduction(options.module, scenario, *leak));
@@ -65,7 +65,7 @@ CheckResult checkWrappers(const Options& options) {
     return pass(
         fmt::format("{} scenarios, {} hook runs, no wrapper alive when a handler returned; "
                     "{} variable tables asked for, each with false ({})",
-                    scenarios.size(), runs, tables, kScenarioSetNote));
+                    scenarios.size(), runs, tables, zanquil::kScenarioSetNote));
 }
 
 }  // namespace host::validate

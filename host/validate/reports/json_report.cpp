@@ -21,25 +21,22 @@ json pathOrNull(const std::filesystem::path& path) {
     return path.empty() ? json(nullptr) : json(path.string());
 }
 
-// The module is the document's own field; the options are those the list
-// of options reports, then the run's mode.
+// The module is the document's own field; the options are those the lists
+// of options report: the checks', then the run's mode, with the jobs it
+// took; a path not given is null.
 json optionsOf(const RunReport& report) {
     json options = json::object();
-    forEachOption(report.options, [&](const OptionField& field, const auto& value) {
+    const auto add = [&](const OptionField& field, const auto& value) {
         if (!field.reported) return;
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::filesystem::path>)
-            options[std::string(field.name)] = value.string();
+            options[std::string(field.name)] = pathOrNull(value);
         else
             options[std::string(field.name)] = value;
-    });
-    const RunMode& m = report.mode;
-    options.update({{"in-process", m.inProcess},
-                    {"only-failed", m.onlyFailed},
-                    {"check", m.selection.only},
-                    {"skip", m.selection.skipped},
-                    {"jobs", report.jobs},
-                    {"junit", pathOrNull(m.junit)},
-                    {"repro", pathOrNull(m.reproDir)}});
+    };
+    forEachOption(report.options, add);
+    RunMode asRun = report.mode;
+    asRun.jobs = report.jobs;
+    forEachRunModeOption(asRun, add);
     return options;
 }
 

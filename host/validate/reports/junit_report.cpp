@@ -169,7 +169,8 @@ void writeJunit(const std::filesystem::path& file, const RunReport& report) {
     pugi::xml_node properties = suite.append_child("properties");
     addProperty(properties, "platform", std::string(kPlatform));
     addOptionProperties(properties, report.options);
-    addProperty(properties, "jobs", std::to_string(report.jobs));
+    const std::string jobs(runModeOptionName(report.mode, report.mode.jobs));
+    addProperty(properties, jobs.c_str(), std::to_string(report.jobs));
 
     for (const CheckRun& run : runs) {
         pugi::xml_node testcase = suite.append_child("testcase");

@@ -23,9 +23,8 @@
 #include "isolation/syscall_filter.h"
 #include "module_file_check.h"
 #include "quoted.h"
-#include "reports/json_report.h"
-#include "reports/junit_report.h"
 #include "reports/output_excerpt.h"
+#include "reports/report_formats.h"
 #include "reports/run_report.h"
 #include "reproducers/reproducer.h"
 #include "run/shard_runs.h"
@@ -170,15 +169,16 @@ CheckRun notRun(const Check& check) {
     return {.check = &check, .outcome = Outcome::notRun, .detail = std::string(kNotRunDetail)};
 }
 
-// The reports beside the lines; false when the JUnit file cannot be written.
+// The reports beside the lines; false when one cannot be written.
 bool writeReports(const RunReport& report, std::ostream& out, std::ostream& errors) {
-    if (report.mode.json) writeJson(out, report);
-    if (report.mode.junit.empty()) return true;
-    try {
-        writeJunit(report.mode.junit, report);
-    } catch (const std::exception& e) {
-        errors << "zanquil-host: " << e.what() << std::endl;
-        return false;
+    for (const ReportFormat& format : reportFormats()) {
+        if (!format.asked(report.mode)) continue;
+        try {
+            format.write(out, report);
+        } catch (const std::exception& e) {
+            errors << "zanquil-host: " << e.what() << std::endl;
+            return false;
+        }
     }
     return true;
 }

@@ -25,7 +25,7 @@ enum class Verdict {
     someFailed,
     moduleRefused,    // the module was refused: no check that needs it ran
     nothingRan,       // the choice of checks left none to run
-    reportUnwritten,  // the JUnit report could not be written, said on `errors`
+    reportUnwritten,  // a report could not be written, said on `errors`
 };
 Verdict validate(const Options& options, const RunMode& mode, std::ostream& out,
                  std::ostream& errors);

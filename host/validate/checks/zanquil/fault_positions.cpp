@@ -5,7 +5,7 @@
 #include "profile.h"
 #include "world.h"
 
-namespace host::validate {
+namespace host::zanquil {
 
 namespace {
 
@@ -52,4 +52,4 @@ Swallower swallowerAt(std::string_view event, std::span<const std::string> opera
     return inStep4 ? Swallower::BallGravity : Swallower::None;
 }
 
-}  // namespace host::validate
+}  // namespace host::zanquil

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace host::validate {
+namespace host::zanquil {
 
 enum class Swallower { None, Gate, BallGravity };
 
@@ -18,4 +18,4 @@ enum class Swallower { None, Gate, BallGravity };
 Swallower swallowerAt(std::string_view event, std::span<const std::string> operations,
                       std::size_t position);
 
-}  // namespace host::validate
+}  // namespace host::zanquil

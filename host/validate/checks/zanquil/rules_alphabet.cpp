@@ -1,6 +1,6 @@
 #include "checks/zanquil/rules_alphabet.h"
 
-namespace host::validate {
+namespace host::zanquil {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::span<const RulesStart> rulesStarts() {
     return kStarts;
 }
 
-}  // namespace host::validate
+}  // namespace host::zanquil

@@ -6,7 +6,7 @@
 // What the rules check plays: the commands it strings together, and the
 // games it starts them from. Each is a line of the scenario language, so a
 // failing sequence is a scenario as it stands.
-namespace host::validate {
+namespace host::zanquil {
 
 // One command of the alphabet, with the path of the rules it is there for.
 struct RulesSymbol {
@@ -24,4 +24,4 @@ struct RulesStart {
 std::span<const RulesSymbol> rulesAlphabet();
 std::span<const RulesStart> rulesStarts();
 
-}  // namespace host::validate
+}  // namespace host::zanquil

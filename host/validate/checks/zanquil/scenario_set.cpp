@@ -7,7 +7,7 @@
 
 #include "profile.h"
 
-namespace host::validate {
+namespace host::zanquil {
 
 namespace {
 
@@ -34,7 +34,6 @@ std::string lowered(std::string_view text) {
 
 // Each plays start, spawn and goal events unless it is about one handler.
 std::vector<Text> texts() {
-    using namespace zanquil;
     const std::string on = set(kEnable, "1");
     const std::string events = "start\nspawn\ngoal 0\n";
     const std::string inChat = set(kStateInChat, "1");
@@ -77,4 +76,4 @@ std::vector<Scenario> scenarioSet() {
     return out;
 }
 
-}  // namespace host::validate
+}  // namespace host::zanquil

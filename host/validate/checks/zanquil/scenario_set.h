@@ -4,7 +4,7 @@
 
 #include "scenario.h"
 
-namespace host::validate {
+namespace host::zanquil {
 
 // Scenarios that between them take every branch of the rules: each gate
 // step closing and the gate open, the match start with and without a server
@@ -15,4 +15,4 @@ std::vector<Scenario> scenarioSet();
 // Said beside a result over the set, whose verdicts hold for this plugin only.
 inline constexpr const char* kScenarioSetNote = "scenarios drive ZanquilPlugin's own variables";
 
-}  // namespace host::validate
+}  // namespace host::zanquil

@@ -6,7 +6,7 @@
 
 #include "profile.h"
 
-namespace host::validate {
+namespace host::zanquil {
 
 Scenario shortMatch(std::mt19937& random) {
     std::string text = fmt::format("set {} 1\nset {} {}\nset {} 3\nstart\n", zanquil::kEnable,
@@ -15,4 +15,4 @@ Scenario shortMatch(std::mt19937& random) {
     return parseScenarioText(text, "cycle");
 }
 
-}  // namespace host::validate
+}  // namespace host::zanquil

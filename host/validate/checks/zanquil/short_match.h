@@ -4,11 +4,11 @@
 
 #include "scenario.h"
 
-namespace host::validate {
+namespace host::zanquil {
 
 // A short match on ZanquilPlugin's variables, the one each cycle of the
 // `cycles` check plays: enabled, overtime on or off, a handful of goals from
 // the seed, a ball spawn after each.
 Scenario shortMatch(std::mt19937& random);
 
-}  // namespace host::validate
+}  // namespace host::zanquil
