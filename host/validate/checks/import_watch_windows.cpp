@@ -96,10 +96,10 @@ Watched watched() {
 
 using Socket = UINT_PTR;
 
-// The functions that wait or do input and output, with the argument that
-// names a file or a program where one does.
-const std::vector<Watched>& watchedFunctions() {
-    static const std::vector<Watched> functions = {
+// The system's functions that wait or do input and output, with the
+// argument that names a file or a program where one does.
+std::vector<Watched> systemFunctions() {
+    return {
         watched<"Sleep", decltype(Sleep)>(),
         watched<"SleepEx", decltype(SleepEx)>(),
         watched<"WaitForSingleObject", decltype(WaitForSingleObject)>(),
@@ -123,6 +123,12 @@ const std::vector<Watched>& watchedFunctions() {
         watched<"CreateProcessA", decltype(CreateProcessA), 1>(),
         watched<"CreateProcessW", decltype(CreateProcessW), 1>(),
         watched<"WinExec", decltype(WinExec), 0>(),
+    };
+}
+
+// The C runtime's, the POSIX threads library's and the sockets' own.
+std::vector<Watched> runtimeFunctions() {
+    return {
         watched<"fopen", FILE*(const char*, const char*), 0>(),
         watched<"_wfopen", FILE*(const wchar_t*, const wchar_t*), 0>(),
         watched<"fopen_s", int(FILE**, const char*, const char*), 1>(),
@@ -167,6 +173,14 @@ const std::vector<Watched>& watchedFunctions() {
         watched<"sendto", int(Socket, const char*, int, int, const void*, int)>(),
         watched<"select", int(int, void*, void*, void*, const void*)>(),
     };
+}
+
+const std::vector<Watched>& watchedFunctions() {
+    static const std::vector<Watched> functions = [] {
+        std::vector<Watched> all = systemFunctions();
+        for (const Watched& w : runtimeFunctions()) all.push_back(w);
+        return all;
+    }();
     return functions;
 }
 
