@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -273,8 +274,15 @@ void ImportWatch::watch(const std::filesystem::path& module) {
     restore();
     HMODULE handle = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, module.wstring().c_str(),
-                            &handle))
-        return;
+                            &handle)) {
+        // Loaded by this very path a moment ago: the lookup is not expected
+        // to fail, and a watch that saw nothing must not pass the module.
+        const DWORD error = GetLastError();
+        throw std::runtime_error("the loaded module " + module.string() +
+                                 " was not found to watch the functions it imports (Windows "
+                                 "error " +
+                                 std::to_string(error) + "); run the check again");
+    }
     patches_ = std::make_unique<Patches>();
     watching.store(&waits_);
     patches_->patchModule(handle);
