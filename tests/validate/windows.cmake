@@ -89,6 +89,8 @@ foreach(case IN ITEMS
     "rules_overtime|overtime_lead_of_three|FAIL rules: from overtime at 3:3[^\n]*the sequence 'score 3 1; goal 0' \\(2 commands"
     "threads|thread_left|FAIL threads: [^\n]*onLoad started a thread \\([0-9]+ threads after it, [0-9]+ before\\)"
     "threads_off_thread|off_thread_log|FAIL threads: [^\n]*CVarManagerWrapper::log was called on a thread of the module's own, not the thread that called hook"
+    "threads_sleep|sleep_in_handler|FAIL threads: [^\n]*NotifyGoalScored\" called (Sleep[A-Za-z]*)?(WaitFor[A-Za-z]+)?[^A-Za-z ]"
+    "threads_file|file_in_handler|FAIL threads: [^\n]*NotifyGoalScored\" called fopen on [^\n]*zanquil-scores-[0-9]+\\.txt"
     "threads_spin|spin_in_handler|FAIL threads: [^\n]*NotifyGoalScored\" used [0-9.]+ ms of processor time \\(limit 2 ms\\)")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "checks/check_functions.h"
+#include "checks/import_watch.h"
 #include "checks/joined_lines.h"
 #include "checks/module_call_watch.h"
 #include "checks/own_threads.h"
@@ -44,9 +45,11 @@ std::string playWatched(const Options& options, const Scenario& scenario, WaitWa
     World world{zanquil::kMarker};
     ModuleCallWatch watch(world, waits, options, worstMs, clockStepMs);
     ScenarioRunner runner(world, options.module);
+    ImportWatch imports(waits);
     std::string problem;
     try {
         runner.load();
+        imports.watch(options.module);
         for (const Command& c : scenario.commands) {
             if (!watch.broken().empty()) break;
             runner.run(scenario, c, false);
@@ -56,6 +59,7 @@ std::string playWatched(const Options& options, const Scenario& scenario, WaitWa
     } catch (const ScenarioError& e) {
         problem = std::string("a command failed: ") + e.what();
     }
+    imports.restore();
     runner.finish();
     watch.afterUnload();
     handlerRuns += watch.handlerRuns();

@@ -24,8 +24,12 @@ public:
     void hostCall(bool entering);
     // The calls seen since the last take: "nanosleep", "openat on FILE".
     std::vector<std::string> take();
+    // Where the calls are seen from inside the process (Windows): whether
+    // one made now by this thread counts, and noting one that does.
+    bool watchingHere() const;
+    void noteCall(std::string call);
 
-    // Why no call is seen on this system, or empty when calls are.
+    // What of the calls is not seen on this system, or empty when all are.
     const std::string& unwatched() const { return unwatched_; }
     // The threads of the process that are the watch's and not the body's.
     int ownThreads() const { return ownThreads_; }
