@@ -540,6 +540,10 @@ class EveryReproducer(unittest.TestCase):
         # The table's flaws that break rules write one for it.
         for flaw in {"lead_of_three", "swallow", "wrapper_leak"} & set(CONFIG["flawed"]):
             self.assertIn((flaw, "rules.match"), played)
+        # A deleteMe that throws at the faulted unload writes one for
+        # fault-sweep, which its own expect lines fail.
+        for flaw in {"throw_in_delete_me", "throw_foreign_in_delete_me"} & set(CONFIG["flawed"]):
+            self.assertIn((flaw, "fault-sweep.match"), played)
 
 
 class Escaping(unittest.TestCase):

@@ -181,4 +181,21 @@ TEST(Reproducer, PlacesAFaultOfTheLoadOrOfTheLastUnload) {
     EXPECT_TRUE(unload.ends_with("\ngoal 0\nfail GameWrapper::HookEventPost 3\n")) << unload;
 }
 
+// The lines the last unload must write follow an unload of the file's own,
+// after the fault placed before it.
+TEST(Reproducer, PutsTheUnloadsExpectLinesAfterAnUnloadOfItsOwn) {
+    Reproduction r;
+    r.commands = commands({"goal 0"});
+    r.fault = PlacedFault{"GameWrapper::UnhookEventPost", 1, 1};
+    r.expect = Reproduction::Expected{1, {"host: exception in onUnload: x"}};
+    const std::string text = reproducerText("fault-sweep", "m.so", "f.match", r, 1);
+    EXPECT_TRUE(
+        text.ends_with("\ngoal 0\nfail GameWrapper::UnhookEventPost 1\nunload\n"
+                       "expect host: exception in onUnload: x\n"))
+        << text;
+    r.expect = Reproduction::Expected{1, {}};
+    EXPECT_TRUE(reproducerText("fault-sweep", "m.so", "f.match", r, 1)
+                    .ends_with("\nfail GameWrapper::UnhookEventPost 1\nunload\nexpect nothing\n"));
+}
+
 }  // namespace

@@ -161,13 +161,19 @@ set_tests_properties(windows.validate.shipped_module windows.validate.crashing_m
   LABELS windows TIMEOUT 900)
 
 # The checks chosen, the reports, the reproducers and checks side by side,
-# through zanquil-host.exe under Wine.
+# through zanquil-host.exe under Wine. FLAWS holds every flaw whose run writes
+# a reproducer, for EveryReproducer to play, but thread_left, whose thread
+# crashes a check's process under Wine once the module is unloaded, before
+# its reproducer is written.
 include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 zanquil_validate_reports(PREFIX windows.validate.reports
   HOST ${ZANQUIL_WINE_RUN} $<TARGET_FILE:zanquil-host>
   SHIPPED $<TARGET_FILE:ZanquilPlugin>
   FLAWS swallow wrapper_leak hang_in_handler noisy_output wrong_version lead_of_three crash
     hostile_texts hostile_texts_thrown bidi_texts
+    swallow_load_unload seqvars_true cvar_default deleteme_keeps hook_left hook_missing
+    leak_per_load noisy partial_line throw_in_delete_me throw_foreign_in_delete_me off_thread_log
+    spin_in_handler gate_on_any_marker overtime_lead_of_three
   # The checks that do not hang must end within it, on a busy machine too.
   HANG_TIMEOUT 10
   FAILING_FLAW swallow

@@ -232,11 +232,27 @@ std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
     return calls[static_cast<std::size_t>(fault.nth) - 1];
 }
 
+// An unload after the last command that writes more than it must at its
+// fault (a deleteMe that throws too) breaks no promise play watches: the
+// reproducer unloads with a command of its own, and the lines it must write
+// follow that as expect lines.
+std::optional<Reproduction::Expected> unloadExpectation(const Segment& at, const Breach& breach,
+                                                        std::size_t commands) {
+    if (at.kind != Segment::Kind::Unload || breach.broken != Promise::handlerStopsAtFault)
+        return std::nullopt;
+    Reproduction::Expected expect{.command = commands, .lines = {}};
+    for (const std::string& line : breach.expected)
+        if (!isTrace(line)) expect.lines.push_back(line);
+    return expect;
+}
+
 // A breach as a reproducer says it.
-Reproduction::Shown shownOf(const Breach& breach) {
-    return {
-        joinedLines(breach.expected, "\n"),
-        breach.came.empty() ? breach.what : breach.what + ":\n" + joinedLines(breach.came, "\n")};
+Reproduction::Shown shownOf(const Breach& breach,
+                            std::optional<Reproduction::Expected> expect = std::nullopt) {
+    return {.expected = joinedLines(breach.expected, "\n"),
+            .came = breach.came.empty() ? breach.what
+                                        : breach.what + ":\n" + joinedLines(breach.came, "\n"),
+            .expect = std::move(expect)};
 }
 
 // How the commands with the fault break the promise `kind`, if they do.
@@ -251,7 +267,8 @@ std::optional<Reproduction::Shown> showsAgain(const std::filesystem::path& modul
     if (!call) return std::nullopt;
     const std::optional<Breach> breach = run.breachWith(*call);
     if (!breach || breach->broken != kind) return std::nullopt;
-    return shownOf(*breach);
+    return shownOf(
+        *breach, unloadExpectation(run.clean().segments[call->segment], *breach, commands.size()));
 }
 
 struct SweepFailure {
@@ -264,18 +281,20 @@ struct SweepFailure {
 Reproduction reproductionOf(const std::filesystem::path& module, const Scenario& scenario,
                             const Recording& clean, const Call& call, const std::string& where,
                             const Breach& breach) {
-    Reproduction::Shown shown = shownOf(breach);
+    Reproduction::Shown shown = shownOf(
+        breach, unloadExpectation(clean.segments[call.segment], breach, scenario.commands.size()));
     return Reproduction{
         .played = fmt::format("scenario {}, {}, made to throw", scenario.name, where),
         .commands = scenario.commands,
         .fault = placed(clean, call),
         .expected = std::move(shown.expected),
         .came = std::move(shown.came),
-        .shows = [module, name = scenario.name, kind = breach.broken](
-                     const std::vector<Command>& commands,
-                     const std::optional<PlacedFault>& fault) {
-            return showsAgain(module, name, kind, commands, fault);
-        }};
+        .shows =
+            [module, name = scenario.name, kind = breach.broken](
+                const std::vector<Command>& commands, const std::optional<PlacedFault>& fault) {
+                return showsAgain(module, name, kind, commands, fault);
+            },
+        .expect = std::move(shown.expect)};
 }
 
 // Plays one scenario with each of its host calls throwing in turn; the

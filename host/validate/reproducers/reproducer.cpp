@@ -147,6 +147,9 @@ std::string reproducerText(std::string_view check, const std::filesystem::path& 
     }
     if (r.fault && r.fault->command >= static_cast<int>(r.commands.size()))
         text += failCommand(*r.fault) + '\n';
+    // Expected of the unload after the last command: an unload of its own.
+    if (r.expect && r.expect->command == r.commands.size())
+        text += "unload\n" + expectLines(*r.expect);
     return text;
 }
 
