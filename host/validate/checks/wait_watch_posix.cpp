@@ -19,12 +19,12 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "checks/wait_watch_shared.h"
 #include "unique_fd.h"
 
 namespace host::validate {
@@ -33,15 +33,6 @@ namespace {
 // Set on the watched thread, whose exit is a module's ending the process.
 thread_local bool watchedThread = false;
 }  // namespace
-
-struct WaitWatch::Shared {
-    std::atomic<pid_t> body{0};
-    std::atomic<bool> inHandler{false};
-    std::atomic<int> hostCalls{0};
-    std::atomic<bool> done{false};
-    std::mutex seenMutex;
-    std::vector<std::string> seen;
-};
 
 namespace {
 
@@ -144,13 +135,10 @@ void answerOne(WaitWatch::Shared& shared, int notices, seccomp_notif& call,
                seccomp_notif_resp& answer) {
     std::memset(&call, 0, sizeof call);
     if (seccomp_notify_receive(notices, &call) != 0) return;
-    if (static_cast<pid_t>(call.pid) == shared.body && shared.inHandler && shared.hostCalls == 0) {
+    if (shared.counts(call.pid)) {
         std::string seen = callText(call);
         // The memory read is the call's only while the call still waits.
-        if (seccomp_notify_id_valid(notices, call.id) == 0) {
-            const std::lock_guard lock(shared.seenMutex);
-            shared.seen.push_back(std::move(seen));
-        }
+        if (seccomp_notify_id_valid(notices, call.id) == 0) shared.note(std::move(seen));
     }
     answer = {};
     answer.id = call.id;
@@ -198,7 +186,7 @@ void WaitWatch::run(const std::function<void(WaitWatch& watch)>& body) {
     std::exception_ptr thrown;
     std::thread watched([&] {
         watchedThread = true;
-        shared.body = static_cast<pid_t>(gettid());
+        shared.body = static_cast<unsigned long>(gettid());
         std::string why = "no eventfd";
         const UniqueFd fd(stop.get() < 0 ? -1 : watchThisThread(why));
         notices = fd.get();
@@ -217,23 +205,6 @@ void WaitWatch::run(const std::function<void(WaitWatch& watch)>& body) {
     watched.join();
     listener.join();
     if (thrown) std::rethrow_exception(thrown);
-}
-
-void WaitWatch::enteringHandler() {
-    shared_->inHandler = true;
-}
-
-void WaitWatch::leftHandler() {
-    shared_->inHandler = false;
-}
-
-void WaitWatch::hostCall(bool entering) {
-    shared_->hostCalls += entering ? 1 : -1;
-}
-
-std::vector<std::string> WaitWatch::take() {
-    const std::lock_guard lock(shared_->seenMutex);
-    return std::exchange(shared_->seen, {});
 }
 
 }  // namespace host::validate
