@@ -28,6 +28,7 @@
 #include "profile.h"
 #include "run/validator.h"
 #include "text_contains.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -283,9 +284,7 @@ TEST(HostileModule, UndumpableToAnOrdinaryUserIsRefused) {
     }
     ::close(output[1]);
     std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
+    host::readAll(output[0], text);
     ::close(output[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -20,6 +20,7 @@
 
 #include "isolation/syscall_filter.h"
 #include "text_contains.h"
+#include "unique_fd.h"
 
 extern char** environ;
 
@@ -86,9 +87,7 @@ TEST(SystemCallFilter, KeepsWhatPluginsUseAndRefusesTheRestWithARecord) {
     }
     ::close(record[1]);
     std::string records;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(record[0], buffer, sizeof buffer)) > 0;)
-        records.append(buffer, static_cast<std::size_t>(got));
+    host::readAll(record[0], records);
     ::close(record[0]);
     int status = 0;
     ASSERT_EQ(waitpid(filtered, &status, 0), filtered);
