@@ -181,6 +181,9 @@ zanquil_validate_reports(PREFIX windows.validate.reports
   LABELS windows
   RESOURCE_LOCK wine_validate_runs
   TESTS ChoosingChecks JunitReport JsonDocument Reproducers EveryReproducer Escaping InProcess SideBySide)
+# Every flaw's reproducers played twice under Wine, each play a Wine start:
+# about four minutes on an idle machine, more beside the other suites.
+set_tests_properties(windows.validate.reports.EveryReproducer PROPERTIES TIMEOUT 1500)
 
 # A thread of the module's that crashes as the module is unloaded crashes
 # each check that loads it, at once, with the exception's code: Wine's
