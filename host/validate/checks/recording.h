@@ -19,8 +19,8 @@ struct Segment {
     Kind kind = Kind::Host;
     std::string event{};               // Hook: the event fired
     std::vector<std::string> lines{};  // in the order written
-    bool threw = false;              // Hook: an exception reached the host
-    int liveWrappersAfter = 0;       // Hook: once the callback has ended
+    bool threw = false;                // Hook: an exception reached the host
+    int liveWrappersAfter = 0;         // Hook: once the callback has ended
     // The scenario command it came from: -1 the load before the first, the
     // number of commands the unload after the last.
     int command = -1;
