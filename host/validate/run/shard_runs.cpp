@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 
 #include "checks/shards.h"
 #include "run/side_by_side.h"
@@ -17,23 +16,6 @@ struct First {
     std::size_t shard;
     Positioned at;
 };
-
-// Wine now and then refuses to start a process while many start at once
-// (CreateProcess gives ERROR_INTERNAL_ERROR), as a whole run's checks and
-// shards do; a shard is started again before that fails the check.
-constexpr int kStartTries = 3;
-
-CheckRun startedAgainWhenRefused(const Check& check, const Options& shard,
-                                 const std::filesystem::path& program,
-                                 const std::string& startedAs) {
-    for (int tried = 1;; ++tried) {
-        try {
-            return runCheckInChild(check, shard, program, {}, startedAs);
-        } catch (const std::runtime_error&) {
-            if (tried == kStartTries) throw;
-        }
-    }
-}
 
 }  // namespace
 
@@ -65,7 +47,7 @@ CheckRun runShards(const Check& check, const Options& options, unsigned shards,
             Options shard = options;
             shard.shard = static_cast<unsigned>(i);
             shard.shards = shards;
-            return startedAgainWhenRefused(check, shard, program, startedAs);
+            return runCheckInChild(check, shard, program, {}, startedAs);
         },
         [&](std::size_t i, CheckRun& run) { runs[i] = std::move(run); });
     MergedRun merged = mergedShards(std::move(runs));
