@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace bench {
 

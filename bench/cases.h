@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "floor_handlers.h"
-#include "plugin_loader.h"
-#include "profile.h"
-#include "world.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 // The six events the benchmarks measure, each in a world of its own with
 // either the loaded module or the floor hooked in.

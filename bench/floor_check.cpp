@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "profile.h"
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
+#include "profile/profile.h"
 
 namespace bench {
 

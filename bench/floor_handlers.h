@@ -4,8 +4,8 @@
 
 #include "bakkesmod/wrappers/console.h"
 #include "bakkesmod/wrappers/game.h"
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 // The floor of each benchmark: the host calls that the rules require of any
 // implementation, made in the required order straight from benchmark code,

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "agreement.h"
-#include "dynamic_library.h"
-#include "sequence.h"
+#include "loader/dynamic_library.h"
+#include "model/agreement.h"
+#include "model/sequence.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "agreement.h"
+#include "model/agreement.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "profile.h"
-#include "rules_model.h"
-#include "scenario.h"
-#include "scenario_runner.h"
-#include "transcript.h"
-#include "world.h"
+#include "model/rules_model.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario.h"
+#include "scenario/scenario_runner.h"
 
 namespace model {
 

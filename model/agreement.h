@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game_state.h"
-#include "rules_model.h"
-#include "sequence.h"
+#include "model/rules_model.h"
+#include "model/sequence.h"
+#include "pluginsdk/game_state.h"
 
 // Plays a sequence through the real module in the simulated host and
 // through the model side by side, and compares them after every step: the

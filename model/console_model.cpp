@@ -1,4 +1,4 @@
-#include "console_model.h"
+#include "model/console_model.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 // The host's own reading of a number text: that is the host's business.
-#include "number_text.h"
+#include "pluginsdk/number_text.h"
 
 namespace model {
 

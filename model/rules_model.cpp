@@ -1,4 +1,4 @@
-#include "rules_model.h"
+#include "model/rules_model.h"
 
 #include <cstdint>
 #include <cstdlib>

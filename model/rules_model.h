@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "console_model.h"
-#include "scenario.h"
-#include "world.h"
+#include "model/console_model.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario.h"
 
 // The rule set as a plain state machine, written from the rules alone and
 // not from the module: the match state, the gate's inputs, the settings and

@@ -1,4 +1,4 @@
-#include "sequence.h"
+#include "model/sequence.h"
 
 #include <array>
 #include <functional>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <random>
 
-#include "world.h"
+#include "pluginsdk/world.h"
 
 namespace model {
 

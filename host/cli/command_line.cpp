@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,12 +13,12 @@
 #include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
-#include "checks/options.h"
-#include "nearest_names.h"
-#include "program_path.h"
-#include "quoted.h"
-#include "reports/report_formats.h"
-#include "run/check_selection.h"
+#include "cli/program_path.h"
+#include "pluginsdk/nearest_names.h"
+#include "pluginsdk/quoted.h"
+#include "validate/checks/options.h"
+#include "validate/reports/report_formats.h"
+#include "validate/run/check_selection.h"
 
 namespace host::cli {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
-#include "console.h"
-#include "run/validator.h"
+#include "console/console.h"
+#include "validate/runner/validator.h"
 
 // zanquil-host's command line, read in a translation unit of its own: the
 // parser is a large header library, compiled once and without optimisation.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "command_line.h"
-#include "run/validator.h"
-#include "run_end.h"
+#include "cli/command_line.h"
+#include "scenario/run_end.h"
+#include "validate/runner/validator.h"
 
 // zanquil-host's exit statuses, in one place: each subcommand says what
 // happened, and this says what status the program ends with for it.

@@ -6,14 +6,14 @@
 #include <iostream>
 #include <variant>
 
-#include "command_line.h"
-#include "console.h"
-#include "exit_status.h"
-#include "play.h"
-#include "run/validator.h"
-#include "stdout_buffer.h"
-#include "verdict_guard.h"
-#include "world.h"
+#include "cli/command_line.h"
+#include "cli/exit_status.h"
+#include "cli/play.h"
+#include "cli/stdout_buffer.h"
+#include "cli/verdict_guard.h"
+#include "console/console.h"
+#include "pluginsdk/world.h"
+#include "validate/runner/validator.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
-#include "play.h"
+#include "cli/play.h"
 
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 
-#include "checks/zanquil/fault_positions.h"
-#include "expectations.h"
-#include "held_scenario.h"
-#include "profile.h"
-#include "promise_lines.h"
-#include "quoted.h"
-#include "scenario.h"
-#include "scenario_runner.h"
-#include "set_names.h"
-#include "stop_signals.h"
-#include "world.h"
+#include "pluginsdk/quoted.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/expectations.h"
+#include "scenario/held_scenario.h"
+#include "scenario/promise_lines.h"
+#include "scenario/scenario.h"
+#include "scenario/scenario_runner.h"
+#include "scenario/set_names.h"
+#include "scenario/stop_signals.h"
+#include "validate/checks/zanquil/fault_positions.h"
 
 namespace host::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "command_line.h"
-#include "run_end.h"
+#include "cli/command_line.h"
+#include "scenario/run_end.h"
 
 namespace host::cli {
 

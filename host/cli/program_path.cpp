@@ -1,4 +1,4 @@
-#include "program_path.h"
+#include "cli/program_path.h"
 
 #include <system_error>
 

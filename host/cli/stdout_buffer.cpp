@@ -1,6 +1,6 @@
-#include "stdout_buffer.h"
+#include "cli/stdout_buffer.h"
 
-#include "unique_fd.h"
+#include "io/unique_fd.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "verdict_guard.h"
+#include "cli/verdict_guard.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -9,9 +9,9 @@
 #include <cwchar>
 #include <string>
 
-#include "exit_status.h"
-#include "isolation/handle_windows.h"
-#include "isolation/process_start_windows.h"
+#include "cli/exit_status.h"
+#include "validate/isolation/handle_windows.h"
+#include "validate/isolation/process_start_windows.h"
 
 namespace host::cli {
 

@@ -1,10 +1,10 @@
-#include "completion.h"
+#include "console/completion.h"
 
 #include <algorithm>
 #include <span>
 
-#include "console_forms.h"
-#include "scenario.h"
+#include "console/console_forms.h"
+#include "scenario/scenario.h"
 
 namespace host {
 

@@ -1,14 +1,14 @@
-#include "console.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <iostream>
 
-#include "console_session.h"
-#include "line_editor.h"
-#include "profile.h"
-#include "scenario_runner.h"
-#include "stop_signals.h"
-#include "world.h"
+#include "console/console_session.h"
+#include "console/line_editor.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario_runner.h"
+#include "scenario/stop_signals.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "run_end.h"
+#include "scenario/run_end.h"
 
 namespace host {
 

@@ -1,11 +1,11 @@
-#include "console_forms.h"
+#include "console/console_forms.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "quoted.h"
-#include "scenario.h"
+#include "pluginsdk/quoted.h"
+#include "scenario/scenario.h"
 
 namespace host {
 

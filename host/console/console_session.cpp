@@ -1,17 +1,17 @@
-#include "console_session.h"
+#include "console/console_session.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "console_forms.h"
-#include "expectations.h"
-#include "nearest_names.h"
-#include "number_text.h"
-#include "plugin_loader.h"
-#include "quoted.h"
-#include "transcript.h"
+#include "console/console_forms.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/nearest_names.h"
+#include "pluginsdk/number_text.h"
+#include "pluginsdk/quoted.h"
+#include "pluginsdk/transcript.h"
+#include "scenario/expectations.h"
 
 namespace host {
 

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
-#include "scenario.h"
-#include "scenario_runner.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario.h"
+#include "scenario/scenario_runner.h"
 
 namespace host {
 

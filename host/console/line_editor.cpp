@@ -1,4 +1,4 @@
-#include "line_editor.h"
+#include "console/line_editor.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,9 +14,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "scenario.h"
-#include "stop_signals.h"
-#include "terminal_reader.h"
+#include "console/terminal_reader.h"
+#include "scenario/scenario.h"
+#include "scenario/stop_signals.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "completion.h"
-#include "line_input.h"
+#include "console/completion.h"
+#include "console/line_input.h"
 
 namespace host {
 

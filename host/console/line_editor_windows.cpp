@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "line_editor.h"
-#include "scenario.h"
-#include "stop_signals.h"
+#include "console/line_editor.h"
+#include "scenario/scenario.h"
+#include "scenario/stop_signals.h"
 
 // A Windows console's lines, read by the console itself (its own editing and
 // history), with Tab completion through the wake-up on Tab that its read

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <iostream>
 
-#include "line_input.h"
-#include "line_reader.h"
-#include "scenario.h"
-#include "stop_signals.h"
-#include "terminal_reader.h"
+#include "console/line_input.h"
+#include "console/terminal_reader.h"
+#include "scenario/line_reader.h"
+#include "scenario/scenario.h"
+#include "scenario/stop_signals.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

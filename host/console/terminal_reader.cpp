@@ -1,8 +1,8 @@
-#include "terminal_reader.h"
+#include "console/terminal_reader.h"
 
 #include <cerrno>
 
-#include "stop_signals.h"
+#include "scenario/stop_signals.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -1,4 +1,4 @@
-#include "unique_fd.h"
+#include "io/unique_fd.h"
 
 #include <cerrno>
 

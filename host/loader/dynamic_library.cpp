@@ -1,9 +1,9 @@
-#include "dynamic_library.h"
+#include "loader/dynamic_library.h"
 
 #include <utility>
 
-#include "module_file_check.h"
-#include "quoted.h"
+#include "loader/module_file_check.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

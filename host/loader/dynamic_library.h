@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_range.h"
+#include "loader/memory_range.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The system loader's part on Linux: dlopen and the loaded segments.
-#include "dynamic_library.h"
+#include "loader/dynamic_library.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,5 +1,5 @@
 // The system loader's part on Windows: LoadLibrary and the image's sections.
-#include "dynamic_library.h"
+#include "loader/dynamic_library.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "memory_range.h"
+#include "loader/memory_range.h"
 
 #include <algorithm>
 

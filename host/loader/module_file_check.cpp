@@ -1,4 +1,4 @@
-#include "module_file_check.h"
+#include "loader/module_file_check.h"
 
 #include <array>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "quoted.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "dynamic_library.h"
+#include "loader/dynamic_library.h"
 
 namespace host {
 

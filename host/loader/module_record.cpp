@@ -1,11 +1,11 @@
-#include "module_record.h"
+#include "loader/module_record.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "memory_range.h"
-#include "quoted.h"
+#include "loader/memory_range.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bakkesmod/plugin/pluginexports.h"
-#include "dynamic_library.h"
+#include "loader/dynamic_library.h"
 
 namespace host {
 

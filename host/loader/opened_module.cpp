@@ -1,8 +1,8 @@
-#include "opened_module.h"
+#include "loader/opened_module.h"
 
-#include "memory_range.h"
-#include "module_record.h"
-#include "quoted.h"
+#include "loader/memory_range.h"
+#include "loader/module_record.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
-#include "dynamic_library.h"
-#include "guarded_call.h"
+#include "loader/dynamic_library.h"
+#include "pluginsdk/guarded_call.h"
 
 namespace host {
 

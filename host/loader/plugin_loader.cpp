@@ -1,12 +1,12 @@
-#include "plugin_loader.h"
+#include "loader/plugin_loader.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "guarded_call.h"
-#include "quoted.h"
+#include "pluginsdk/guarded_call.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

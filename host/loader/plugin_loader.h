@@ -9,11 +9,11 @@
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/plugin/pluginexports.h"
-#include "dynamic_library.h"
-#include "module_record.h"
-#include "opened_module.h"
-#include "plugin_session.h"
-#include "world.h"
+#include "loader/dynamic_library.h"
+#include "loader/module_record.h"
+#include "loader/opened_module.h"
+#include "loader/plugin_session.h"
+#include "pluginsdk/world.h"
 
 namespace host {
 

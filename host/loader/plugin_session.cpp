@@ -1,9 +1,9 @@
-#include "plugin_session.h"
+#include "loader/plugin_session.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "guarded_call.h"
+#include "pluginsdk/guarded_call.h"
 
 namespace host {
 

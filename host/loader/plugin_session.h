@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
-#include "opened_module.h"
-#include "world.h"
+#include "loader/opened_module.h"
+#include "pluginsdk/world.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include "bakkesmod/wrappers/actors.h"
 
-#include "transcript.h"
-#include "wrapper_support.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/wrapper_support.h"
 
 using host::Node;
 

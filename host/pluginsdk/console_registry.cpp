@@ -1,11 +1,11 @@
-#include "console_registry.h"
+#include "pluginsdk/console_registry.h"
 
 #include <fmt/format.h>
 
-#include "host_error.h"
-#include "nearest_names.h"
-#include "number_text.h"
-#include "quoted.h"
+#include "pluginsdk/host_error.h"
+#include "pluginsdk/nearest_names.h"
+#include "pluginsdk/number_text.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

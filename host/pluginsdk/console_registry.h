@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bakkesmod/sdk_api.h"
-#include "node.h"
+#include "pluginsdk/node.h"
 
 namespace host {
 

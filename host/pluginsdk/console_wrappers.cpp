@@ -1,8 +1,8 @@
 #include "bakkesmod/wrappers/console.h"
 
-#include "number_text.h"
-#include "transcript.h"
-#include "wrapper_support.h"
+#include "pluginsdk/number_text.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/wrapper_support.h"
 
 using host::ConsoleVariable;
 using host::Node;

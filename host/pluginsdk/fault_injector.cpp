@@ -1,13 +1,13 @@
-#include "fault_injector.h"
+#include "pluginsdk/fault_injector.h"
 
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
 
-#include "host_error.h"
-#include "quoted.h"
-#include "transcript.h"
+#include "pluginsdk/host_error.h"
+#include "pluginsdk/quoted.h"
+#include "pluginsdk/transcript.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "game_state.h"
+#include "pluginsdk/game_state.h"
 
 #include <limits>
 #include <tuple>
@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "host_error.h"
-#include "world.h"
+#include "pluginsdk/host_error.h"
+#include "pluginsdk/world.h"
 
 namespace host {
 

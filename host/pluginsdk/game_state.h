@@ -12,7 +12,7 @@
 
 #include "bakkesmod/sdk_api.h"
 #include "bakkesmod/wrappers/sequences.h"
-#include "node.h"
+#include "pluginsdk/node.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "exception_text.h"
-#include "world.h"
+#include "pluginsdk/exception_text.h"
+#include "pluginsdk/world.h"
 
 namespace host {
 

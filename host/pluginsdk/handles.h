@@ -1,6 +1,6 @@
 #pragma once
 
-#include "node.h"
+#include "pluginsdk/node.h"
 
 namespace host {
 

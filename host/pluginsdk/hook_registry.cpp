@@ -1,4 +1,4 @@
-#include "hook_registry.h"
+#include "pluginsdk/hook_registry.h"
 
 #include <utility>
 

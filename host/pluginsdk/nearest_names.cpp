@@ -1,4 +1,4 @@
-#include "nearest_names.h"
+#include "pluginsdk/nearest_names.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 #include "bakkesmod/wrappers/player.h"
 
-#include "wrapper_support.h"
+#include "pluginsdk/wrapper_support.h"
 
 HOST_WRAPPER_LIFETIME(PlayerControllerWrapper, true)

@@ -1,4 +1,4 @@
-#include "quoted.h"
+#include "pluginsdk/quoted.h"
 
 #include <utility>
 
@@ -97,6 +97,25 @@ std::string escaped(std::string_view text) {
 
 std::string shownWhole(std::string_view text) {
     return escape(text, text.size(), true).first;
+}
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+std::string hexEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte <= 0x7e && byte != '\\')
+            out += c;
+        else
+            out += fmt::format("\\x{:02x}", byte);
+    }
+    return out;
 }
 
 }  // namespace host

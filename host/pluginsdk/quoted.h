@@ -36,4 +36,12 @@ SDK_API std::string escaped(std::string_view text);
 // with a backslash kept, the separator of a Windows path.
 SDK_API std::string shownWhole(std::string_view text);
 
+// A detail fits on its line: line breaks become spaces.
+SDK_API std::string oneLine(std::string text);
+
+// What a module wrote, made safe to show as the lines it wrote: every byte
+// that is not printable ASCII (control bytes, escape sequences, anything
+// past 0x7E) and the backslash itself as \xHH.
+SDK_API std::string hexEscaped(std::string_view text);
+
 }  // namespace host

@@ -1,6 +1,6 @@
 #include "bakkesmod/wrappers/sequences.h"
 
-#include "wrapper_support.h"
+#include "pluginsdk/wrapper_support.h"
 
 using host::Node;
 using host::SequenceVariable;

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "transcript.h"
-#include "wrapper_support.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/wrapper_support.h"
 
 using host::Node;
 using host::Team;

@@ -1,8 +1,8 @@
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 #include <fmt/format.h>
 
-#include "quoted.h"
+#include "pluginsdk/quoted.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bakkesmod/sdk_api.h"
-#include "console_registry.h"
-#include "wrapper_counts.h"
+#include "pluginsdk/console_registry.h"
+#include "pluginsdk/wrapper_counts.h"
 
 // The lines of the world's transcript, one builder for each kind the host
 // writes and a reader for each kind a caller looks for. Tests state their

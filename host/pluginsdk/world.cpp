@@ -1,9 +1,9 @@
-#include "world.h"
+#include "pluginsdk/world.h"
 
 #include <fmt/format.h>
 
-#include "guarded_call.h"
-#include "transcript.h"
+#include "pluginsdk/guarded_call.h"
+#include "pluginsdk/transcript.h"
 
 namespace host {
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "bakkesmod/sdk_api.h"
-#include "console_registry.h"
-#include "fault_injector.h"
-#include "game_state.h"
-#include "handles.h"
-#include "hook_registry.h"
-#include "host_error.h"
-#include "node.h"
-#include "output.h"
-#include "wrapper_counts.h"
+#include "pluginsdk/console_registry.h"
+#include "pluginsdk/fault_injector.h"
+#include "pluginsdk/game_state.h"
+#include "pluginsdk/handles.h"
+#include "pluginsdk/hook_registry.h"
+#include "pluginsdk/host_error.h"
+#include "pluginsdk/node.h"
+#include "pluginsdk/output.h"
+#include "pluginsdk/wrapper_counts.h"
 
 // The simulated game: one in-memory match that the host library's wrappers
 // read and act on. Scenarios and tests drive it directly; the plugin reaches

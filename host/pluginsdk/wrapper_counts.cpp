@@ -1,4 +1,4 @@
-#include "wrapper_counts.h"
+#include "pluginsdk/wrapper_counts.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <tuple>
 
-#include "exception_text.h"
-#include "game_state.h"
-#include "transcript.h"
-#include "world.h"
+#include "pluginsdk/exception_text.h"
+#include "pluginsdk/game_state.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
 
 // Shared by the wrapper implementations: the node behind an address, the
 // live-wrapper count and the entry of each host operation.

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console_registry.h"
-#include "hook_registry.h"
-#include "world.h"
+#include "pluginsdk/console_registry.h"
+#include "pluginsdk/hook_registry.h"
+#include "pluginsdk/world.h"
 
 // ZanquilPlugin as the host side expects it: what it registers and hooks at
 // load, the texts it shows, and the host calls its handlers make, step by

@@ -1,10 +1,10 @@
-#include "expectations.h"
+#include "scenario/expectations.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenario.h"
+#include "scenario/scenario.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "held_scenario.h"
+#include "scenario/held_scenario.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "scenario/line_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "scenario.h"
-#include "stop_signals.h"
+#include "scenario/scenario.h"
+#include "scenario/stop_signals.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "promise_lines.h"
+#include "scenario/promise_lines.h"
 
 #include <utility>
 
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scenario_runner.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario_runner.h"
 
 namespace host {
 

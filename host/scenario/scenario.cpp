@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "scenario/scenario.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
-#include "line_reader.h"
-#include "nearest_names.h"
-#include "number_text.h"
-#include "quoted.h"
-#include "world.h"
+#include "pluginsdk/nearest_names.h"
+#include "pluginsdk/number_text.h"
+#include "pluginsdk/quoted.h"
+#include "pluginsdk/world.h"
+#include "scenario/line_reader.h"
 
 namespace host {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "held_scenario.h"
-#include "line_reader.h"
-#include "quoted.h"
-#include "scenario.h"
+#include "pluginsdk/quoted.h"
+#include "scenario/held_scenario.h"
+#include "scenario/line_reader.h"
+#include "scenario/scenario.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "scenario_runner.h"
+#include "scenario/scenario_runner.h"
 
-#include "quoted.h"
+#include "pluginsdk/quoted.h"
 
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 namespace host {
 

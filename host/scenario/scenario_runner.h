@@ -5,9 +5,9 @@
 #include <optional>
 #include <ostream>
 
-#include "plugin_loader.h"
-#include "scenario.h"
-#include "world.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "set_names.h"
+#include "scenario/set_names.h"
 
 #include <algorithm>
 #include <utility>

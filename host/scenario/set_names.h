@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console_registry.h"
-#include "scenario.h"
+#include "pluginsdk/console_registry.h"
+#include "scenario/scenario.h"
 
 namespace host {
 

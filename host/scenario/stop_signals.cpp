@@ -1,9 +1,9 @@
-#include "stop_signals.h"
+#include "scenario/stop_signals.h"
 
 #include <atomic>
 #include <csignal>
 
-#include "stop_request.h"
+#include "scenario/stop_request.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The requests to stop on Linux: sigaction, and a pipe that wakes a wait.
-#include "stop_signals.h"
+#include "scenario/stop_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "stop_request.h"
+#include "scenario/stop_request.h"
 
 namespace host {
 

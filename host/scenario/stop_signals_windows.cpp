@@ -1,12 +1,12 @@
 // The requests to stop on Windows: the C run-time's signals and the
 // console's Ctrl-C and Ctrl-Break.
-#include "stop_signals.h"
+#include "scenario/stop_signals.h"
 
 #include <windows.h>
 
 #include <csignal>
 
-#include "stop_request.h"
+#include "scenario/stop_request.h"
 
 namespace host {
 

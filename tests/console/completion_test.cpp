@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "completion.h"
-#include "scenario.h"
-#include "world.h"
+#include "console/completion.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario.h"
 
 namespace {
 

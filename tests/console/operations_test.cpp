@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scenario.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario.h"
 #include "spawned_console.h"
-#include "world.h"
 
 TEST(Operations, ListsEveryOperationFailAcceptsOneALine) {
     SpawnedConsole program(SpawnedConsole::Through::Pipes, {ZANQUIL_HOST_PATH, "operations"});

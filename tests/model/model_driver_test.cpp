@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "agreement.h"
-#include "rules_model.h"
-#include "scenario.h"
+#include "model/agreement.h"
+#include "model/rules_model.h"
+#include "scenario/scenario.h"
 
 namespace {
 

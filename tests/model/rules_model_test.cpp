@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "rules_model.h"
-#include "scenario.h"
-#include "transcript.h"
-#include "world.h"
+#include "model/rules_model.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
+#include "scenario/scenario.h"
 
 namespace {
 

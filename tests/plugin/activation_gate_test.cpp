@@ -10,7 +10,7 @@
 
 #include "case_name.h"
 #include "host_fixture.h"
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 namespace {
 

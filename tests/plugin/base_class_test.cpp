@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
-#include "plugin_loader.h"
-#include "profile.h"
-#include "world.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "bakkesmod/plugin/pluginexports.h"
-#include "dynamic_library.h"
-#include "plugin_loader.h"
-#include "profile.h"
-#include "world.h"
+#include "loader/dynamic_library.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace {
 

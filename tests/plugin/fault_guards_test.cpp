@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "exception_text.h"
 #include "host_fixture.h"
-#include "transcript.h"
+#include "pluginsdk/exception_text.h"
+#include "pluginsdk/transcript.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 // What the goal referee's decisions write, for its tests.
 namespace referee_lines {

@@ -12,9 +12,9 @@
 
 #include "case_name.h"
 #include "host_fixture.h"
-#include "plugin_loader.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/world.h"
 #include "thrown_message.h"
-#include "world.h"
 
 TEST(HostSequence, LoadFailingInOnLoadLeavesNothingBehind) {
     host::World world{host::zanquil::kMarker};

@@ -14,7 +14,7 @@
 #include "case_name.h"
 #include "host_fixture.h"
 #include "module_by_hand.h"
-#include "profile.h"
+#include "profile/profile.h"
 #include "thrown_message.h"
 
 namespace {

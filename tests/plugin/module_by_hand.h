@@ -5,9 +5,9 @@
 
 #include "ZanquilPlugin.h"  // the object's fields, as the host sees them
 #include "bakkesmod/plugin/bakkesmodplugin.h"
-#include "opened_module.h"
-#include "plugin_session.h"
-#include "world.h"
+#include "loader/opened_module.h"
+#include "loader/plugin_session.h"
+#include "pluginsdk/world.h"
 
 using PluginHandle = host::OpenedModule::Handle;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "scenario.h"
+#include "scenario/scenario.h"
 
 HostSession::HostSession(const SessionOptions& options) : runner(world, options.module) {
     world.setSink([this](const std::string& line) { lines.push_back(line); });

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "profile.h"
-#include "scenario_runner.h"
-#include "transcript.h"
-#include "world.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario_runner.h"
 
 // What a session starts with: by default the shipped module loaded by the
 // host's load sequence, and every line the world writes captured, trace

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "checks/check.h"
-#include "checks/shards.h"
-#include "isolation/child_process.h"
 #include "loading_checks.h"
 #include "process_probe.h"
+#include "validate/checks/check.h"
+#include "validate/checks/shards.h"
+#include "validate/isolation/child_process.h"
 
 namespace {
 

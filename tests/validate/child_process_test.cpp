@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "isolation/child_process.h"
-#include "isolation/memory_watch_posix.h"
 #include "process_probe.h"
 #include "thrown_message.h"
+#include "validate/isolation/child_process.h"
+#include "validate/isolation/memory_watch_posix.h"
 
 namespace {
 

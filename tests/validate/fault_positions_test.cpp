@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "checks/zanquil/fault_positions.h"
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "validate/checks/zanquil/fault_positions.h"
 
 namespace {
 

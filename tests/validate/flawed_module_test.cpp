@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "checks/check.h"
 #include "module_options.h"
 #include "text_contains.h"
+#include "validate/checks/check.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "checks/check.h"
+#include "io/unique_fd.h"
 #include "loading_checks.h"
 #include "module_options.h"
 #include "process_probe.h"
-#include "profile.h"
-#include "run/validator.h"
+#include "profile/profile.h"
 #include "text_contains.h"
-#include "unique_fd.h"
+#include "validate/checks/check.h"
+#include "validate/runner/validator.h"
 
 namespace {
 

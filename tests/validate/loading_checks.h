@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check.h"
+#include "validate/checks/check.h"
 
 // The names of the checks that load the plugin, as their rows say, in the
 // order they run.

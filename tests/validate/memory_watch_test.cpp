@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "isolation/memory_watch_posix.h"
+#include "validate/isolation/memory_watch_posix.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "checks/check.h"
+#include "validate/checks/check.h"
 
 // The options the suite runs checks on a test module with: a few cycles
 // unless it asks for more, and a bound of load-time loose enough for any

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "isolation/process_tree.h"
+#include "validate/isolation/process_tree.h"
 
 namespace probe {
 

@@ -10,7 +10,7 @@
 
 #include "case_name.h"
 #include "host_fixture.h"
-#include "plugin_loader.h"
+#include "loader/plugin_loader.h"
 #include "text_contains.h"
 #include "thrown_message.h"
 

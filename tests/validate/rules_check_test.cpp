@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "checks/check.h"
-#include "checks/zanquil/rules_alphabet.h"
-#include "scenario.h"
+#include "scenario/scenario.h"
 #include "text_contains.h"
+#include "validate/checks/check.h"
+#include "validate/checks/zanquil/rules_alphabet.h"
 
 namespace {
 

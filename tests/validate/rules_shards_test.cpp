@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "checks/check.h"
-#include "checks/rules_play.h"
-#include "checks/shards.h"
-#include "checks/zanquil/rules_alphabet.h"
-#include "run/shard_runs.h"
-#include "run/validator.h"
-#include "scenario.h"
+#include "scenario/scenario.h"
 #include "text_contains.h"
+#include "validate/checks/check.h"
+#include "validate/checks/rules_play.h"
+#include "validate/checks/shards.h"
+#include "validate/checks/zanquil/rules_alphabet.h"
+#include "validate/runner/shard_runs.h"
+#include "validate/runner/validator.h"
 
 namespace {
 

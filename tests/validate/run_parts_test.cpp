@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/junit_report.h"
-#include "reproducers/reproducer.h"
-#include "run/check_selection.h"
-#include "run/side_by_side.h"
 #include "text_contains.h"
+#include "validate/reports/junit_report.h"
+#include "validate/reproducers/reproducer.h"
+#include "validate/run/check_selection.h"
+#include "validate/runner/side_by_side.h"
 
 namespace {
 

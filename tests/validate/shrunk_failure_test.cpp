@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "checks/check.h"
-#include "checks/recording.h"
 #include "module_options.h"
-#include "reproducers/reproducer.h"
 #include "text_contains.h"
+#include "validate/checks/check.h"
+#include "validate/checks/recording.h"
+#include "validate/reproducers/reproducer.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "isolation/syscall_filter.h"
+#include "io/unique_fd.h"
 #include "text_contains.h"
-#include "unique_fd.h"
+#include "validate/isolation/syscall_filter.h"
 
 extern char** environ;
 

@@ -18,12 +18,12 @@
 #include <pugixml.hpp>
 
 #include "case_name.h"
-#include "channel/child_channel.h"
-#include "channel/child_request.h"
-#include "isolation/child_output.h"
-#include "reports/json_report.h"
-#include "reports/junit_report.h"
-#include "reports/output_excerpt.h"
+#include "validate/channel/child_channel.h"
+#include "validate/channel/child_request.h"
+#include "validate/isolation/child_output.h"
+#include "validate/reports/json_report.h"
+#include "validate/reports/junit_report.h"
+#include "validate/reports/output_excerpt.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "checks/version_resource.h"
-#include "dynamic_library.h"
-#include "plugin_loader.h"
+#include "loader/dynamic_library.h"
+#include "loader/plugin_loader.h"
+#include "validate/checks/version_resource.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "channel/child_channel.h"
+#include "validate/channel/child_channel.h"
 
 #include <fmt/format.h>
 
-#include "reports/output_excerpt.h"
+#include "pluginsdk/quoted.h"
 
 namespace host::validate {
 

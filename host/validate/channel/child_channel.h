@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "checks/check.h"
+#include "validate/checks/check.h"
 
 // The result channel between the validator and a check's child process.
 // The module runs in that process and may write anywhere it likes, end the

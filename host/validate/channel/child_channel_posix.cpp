@@ -1,5 +1,5 @@
 // The child's end of the channel on Linux: two descriptors it inherits.
-#include "channel/child_channel.h"
+#include "validate/channel/child_channel.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "unique_fd.h"
+#include "io/unique_fd.h"
 
 namespace host::validate {
 

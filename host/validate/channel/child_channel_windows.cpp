@@ -4,7 +4,7 @@
 #define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier): the C run-time names it
 #include <stdlib.h>
 
-#include "channel/child_channel.h"
+#include "validate/channel/child_channel.h"
 
 #include <windows.h>
 

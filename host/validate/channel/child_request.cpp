@@ -1,4 +1,4 @@
-#include "channel/child_request.h"
+#include "validate/channel/child_request.h"
 
 #include <charconv>
 #include <stdexcept>

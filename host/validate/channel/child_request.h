@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "checks/options.h"
+#include "validate/checks/options.h"
 
 namespace host::validate {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "checks/options.h"
-#include "reproducers/reproduction.h"
+#include "validate/checks/options.h"
+#include "validate/reproducers/reproduction.h"
 
 // The named checks of `zanquil-host validate`, each proving one promise of
 // the loading contract on a module file.

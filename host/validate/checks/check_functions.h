@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "checks/check.h"
+#include "validate/checks/check.h"
 
 // The checks, defined one file per group; only the checks' own files and
 // their table in checks.cpp call them by name.

@@ -1,7 +1,7 @@
 #include <exception>
 
-#include "checks/check_functions.h"
-#include "exception_text.h"
+#include "pluginsdk/exception_text.h"
+#include "validate/checks/check_functions.h"
 
 namespace host::validate {
 

@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
-#include "checks/memory_use.h"
-#include "checks/recording.h"
-#include "checks/zanquil/short_match.h"
-#include "dynamic_library.h"
-#include "profile.h"
-#include "scenario_runner.h"
-#include "transcript.h"
-#include "world.h"
+#include "loader/dynamic_library.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario_runner.h"
+#include "validate/checks/check_functions.h"
+#include "validate/checks/memory_use.h"
+#include "validate/checks/recording.h"
+#include "validate/checks/zanquil/short_match.h"
 
 namespace host::validate {
 

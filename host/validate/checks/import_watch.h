@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "checks/wait_watch.h"
+#include "validate/checks/wait_watch.h"
 
 // Where a thread's system calls are out of the process's sight (Windows),
 // the waiting and input and output functions a loaded module imports are

@@ -1,6 +1,6 @@
 // The seccomp filter sees a handler's system calls here: no import is
 // touched.
-#include "checks/import_watch.h"
+#include "validate/checks/import_watch.h"
 
 namespace host::validate {
 

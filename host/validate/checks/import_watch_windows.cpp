@@ -3,7 +3,7 @@
 // of ours, which tells the wait watch and calls the function it replaced.
 // Calls the C runtime or another DLL makes on the module's behalf, and
 // functions the module finds with GetProcAddress, do not pass through it.
-#include "checks/import_watch.h"
+#include "validate/checks/import_watch.h"
 
 #include <windows.h>
 

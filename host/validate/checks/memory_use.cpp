@@ -1,4 +1,4 @@
-#include "checks/memory_use.h"
+#include "validate/checks/memory_use.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "checks/module_call_watch.h"
+#include "validate/checks/module_call_watch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "checks/own_threads.h"
+#include "validate/checks/own_threads.h"
 
 namespace host::validate {
 

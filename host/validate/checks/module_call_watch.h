@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "checks/options.h"
-#include "checks/wait_watch.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "validate/checks/options.h"
+#include "validate/checks/wait_watch.h"
 
 // What the threads check sees of each call into the module of one world:
 // the threads before and after it, the host calls made on other threads,

@@ -6,13 +6,13 @@
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
-#include "checks/version_resource.h"
-#include "opened_module.h"
-#include "plugin_loader.h"
-#include "profile.h"
-#include "quoted.h"
-#include "world.h"
+#include "loader/opened_module.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/quoted.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "validate/checks/check_functions.h"
+#include "validate/checks/version_resource.h"
 
 namespace host::validate {
 

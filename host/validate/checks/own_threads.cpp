@@ -1,4 +1,4 @@
-#include "checks/own_threads.h"
+#include "validate/checks/own_threads.h"
 
 #include <algorithm>
 

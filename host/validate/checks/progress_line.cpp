@@ -1,4 +1,4 @@
-#include "checks/progress_line.h"
+#include "validate/checks/progress_line.h"
 
 #include <fmt/format.h>
 

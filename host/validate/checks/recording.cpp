@@ -1,9 +1,9 @@
-#include "checks/recording.h"
+#include "validate/checks/recording.h"
 
-#include "profile.h"
-#include "scenario_runner.h"
-#include "transcript.h"
-#include "world.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario_runner.h"
 
 namespace host::validate {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "checks/broken_promise.h"
-#include "reproducers/reproduction.h"
-#include "scenario.h"
+#include "scenario/scenario.h"
+#include "validate/checks/broken_promise.h"
+#include "validate/reproducers/reproduction.h"
 
 // A scenario played against a module with every line it wrote (trace lines
 // included) cut at the host's boundaries: the load, each run of a hook

@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
-#include "opened_module.h"
-#include "plugin_loader.h"
-#include "plugin_session.h"
-#include "profile.h"
-#include "world.h"
+#include "loader/opened_module.h"
+#include "loader/plugin_loader.h"
+#include "loader/plugin_session.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "validate/checks/check_functions.h"
 
 namespace host::validate {
 

@@ -7,13 +7,13 @@
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
-#include "checks/joined_lines.h"
-#include "checks/progress_line.h"
-#include "checks/rules_pace.h"
-#include "checks/rules_play.h"
-#include "checks/shards.h"
-#include "checks/zanquil/rules_alphabet.h"
+#include "validate/checks/check_functions.h"
+#include "validate/checks/joined_lines.h"
+#include "validate/checks/progress_line.h"
+#include "validate/checks/rules_pace.h"
+#include "validate/checks/rules_play.h"
+#include "validate/checks/shards.h"
+#include "validate/checks/zanquil/rules_alphabet.h"
 
 namespace host::validate {
 

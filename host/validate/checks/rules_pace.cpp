@@ -1,4 +1,4 @@
-#include "checks/rules_pace.h"
+#include "validate/checks/rules_pace.h"
 
 #include <algorithm>
 #include <cmath>

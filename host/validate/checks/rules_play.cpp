@@ -1,17 +1,17 @@
-#include "checks/rules_play.h"
+#include "validate/checks/rules_play.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "agreement.h"
-#include "profile.h"
-#include "quoted.h"
-#include "rules_model.h"
-#include "scenario_runner.h"
-#include "transcript.h"
-#include "world.h"
+#include "model/agreement.h"
+#include "model/rules_model.h"
+#include "pluginsdk/quoted.h"
+#include "pluginsdk/transcript.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario_runner.h"
 
 namespace host::validate {
 

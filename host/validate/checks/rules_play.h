@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "opened_module.h"
-#include "plugin_session.h"
-#include "scenario.h"
+#include "loader/opened_module.h"
+#include "loader/plugin_session.h"
+#include "scenario/scenario.h"
 
 // Runs of scenario commands played against a module and against the
 // reference model side by side. The module file is opened once; each run

@@ -1,11 +1,11 @@
-#include "checks/shards.h"
+#include "validate/checks/shards.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
+#include "validate/checks/check_functions.h"
 
 namespace host::validate {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "checks/check.h"
+#include "validate/checks/check.h"
 
 // A check whose work splits into shards, each played in a process of its
 // own: every `shards`-th piece of its order, from the `shard`-th on. A

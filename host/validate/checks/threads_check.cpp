@@ -6,16 +6,16 @@
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
-#include "checks/import_watch.h"
-#include "checks/joined_lines.h"
-#include "checks/module_call_watch.h"
-#include "checks/own_threads.h"
-#include "checks/wait_watch.h"
-#include "checks/zanquil/scenario_set.h"
-#include "profile.h"
-#include "scenario_runner.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/scenario_runner.h"
+#include "validate/checks/check_functions.h"
+#include "validate/checks/import_watch.h"
+#include "validate/checks/joined_lines.h"
+#include "validate/checks/module_call_watch.h"
+#include "validate/checks/own_threads.h"
+#include "validate/checks/wait_watch.h"
+#include "validate/checks/zanquil/scenario_set.h"
 
 namespace host::validate {
 

@@ -1,4 +1,4 @@
-#include "checks/version_resource.h"
+#include "validate/checks/version_resource.h"
 
 #if defined(_WIN32)
 #include <windows.h>

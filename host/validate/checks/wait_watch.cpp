@@ -1,8 +1,8 @@
-#include "checks/wait_watch.h"
+#include "validate/checks/wait_watch.h"
 
 #include <utility>
 
-#include "checks/wait_watch_shared.h"
+#include "validate/checks/wait_watch_shared.h"
 
 namespace host::validate {
 

@@ -3,7 +3,7 @@
 // listener thread, started before the filter and so outside it, which
 // notes the call when the body's thread makes it inside a handler and
 // outside a host call, and lets every call go on as it was made.
-#include "checks/wait_watch.h"
+#include "validate/checks/wait_watch.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -24,8 +24,8 @@
 
 #include <fmt/format.h>
 
-#include "checks/wait_watch_shared.h"
-#include "unique_fd.h"
+#include "io/unique_fd.h"
+#include "validate/checks/wait_watch_shared.h"
 
 namespace host::validate {
 

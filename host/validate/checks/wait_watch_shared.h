@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/wait_watch.h"
+#include "validate/checks/wait_watch.h"
 
 namespace host::validate {
 

@@ -3,8 +3,8 @@
 // imports (checks/import_watch.h), which docs/validate.md says.
 #include <windows.h>
 
-#include "checks/wait_watch.h"
-#include "checks/wait_watch_shared.h"
+#include "validate/checks/wait_watch.h"
+#include "validate/checks/wait_watch_shared.h"
 
 namespace host::validate {
 

@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "checks/check_functions.h"
-#include "checks/recording.h"
-#include "checks/zanquil/scenario_set.h"
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
+#include "validate/checks/check_functions.h"
+#include "validate/checks/recording.h"
+#include "validate/checks/zanquil/scenario_set.h"
 
 namespace host::validate {
 

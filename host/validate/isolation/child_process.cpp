@@ -1,6 +1,6 @@
 // What runChild does alike on every platform; the platform files start the
 // child and wait for it.
-#include "isolation/child_process_common.h"
+#include "validate/isolation/child_process_common.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isolation/child_process.h"
+#include "validate/isolation/child_process.h"
 
 namespace host::validate {
 

@@ -6,15 +6,15 @@
 // stop, starve or kill the supervisor: this process keeps a deadline of its
 // own and then kills the supervisor and everything below it itself, and it
 // is the subreaper of what a killed supervisor leaves.
-#include "isolation/child_process.h"
+#include "validate/isolation/child_process.h"
 
-#include "isolation/child_output.h"
-#include "isolation/child_process_common.h"
-#include "isolation/memory_watch_posix.h"
-#include "isolation/process_tree.h"
-#include "isolation/supervisor_posix.h"
-#include "isolation/supervisor_registry_posix.h"
-#include "unique_fd.h"
+#include "io/unique_fd.h"
+#include "validate/isolation/child_output.h"
+#include "validate/isolation/child_process_common.h"
+#include "validate/isolation/memory_watch_posix.h"
+#include "validate/isolation/process_tree.h"
+#include "validate/isolation/supervisor_posix.h"
+#include "validate/isolation/supervisor_registry_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

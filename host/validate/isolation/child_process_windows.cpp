@@ -1,13 +1,13 @@
 // Child processes on Windows. Each child runs in a job object of its own
 // that kills its processes when its last handle closes: ours, when the
 // child is done or when this process ends, however it ends.
-#include "isolation/child_process.h"
+#include "validate/isolation/child_process.h"
 
-#include "isolation/child_output.h"
-#include "isolation/child_process_common.h"
-#include "isolation/handle_windows.h"
-#include "isolation/job_memory_windows.h"
-#include "isolation/process_start_windows.h"
+#include "validate/isolation/child_output.h"
+#include "validate/isolation/child_process_common.h"
+#include "validate/isolation/handle_windows.h"
+#include "validate/isolation/job_memory_windows.h"
+#include "validate/isolation/process_start_windows.h"
 
 #include <windows.h>
 

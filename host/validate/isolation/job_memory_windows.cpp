@@ -1,6 +1,6 @@
-#include "isolation/job_memory_windows.h"
+#include "validate/isolation/job_memory_windows.h"
 
-#include "isolation/handle_windows.h"
+#include "validate/isolation/handle_windows.h"
 
 #include <psapi.h>
 

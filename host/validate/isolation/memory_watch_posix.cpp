@@ -6,10 +6,10 @@
 // (which asks its file system nothing) and its mount read again from this
 // process's own descriptor, so that one swapped in between is not entered
 // either.
-#include "isolation/memory_watch_posix.h"
+#include "validate/isolation/memory_watch_posix.h"
 
-#include "isolation/process_tree.h"
-#include "unique_fd.h"
+#include "io/unique_fd.h"
+#include "validate/isolation/process_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "isolation/process_tree.h"
+#include "validate/isolation/process_tree.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "isolation/starting_process.h"
+#include "validate/isolation/starting_process.h"
 
 namespace host::validate {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "isolation/starting_process.h"
+#include "validate/isolation/starting_process.h"
 
 namespace host::validate {
 

@@ -3,10 +3,10 @@
 // run threads, whose locks a fork may copy held. It writes with a loop of
 // its own rather than host::writeAll, so that every call made after the
 // fork can be read in this file and signal_safe_posix.h.
-#include "isolation/supervisor_posix.h"
+#include "validate/isolation/supervisor_posix.h"
 
-#include "isolation/memory_watch_posix.h"
-#include "isolation/signal_safe_posix.h"
+#include "validate/isolation/memory_watch_posix.h"
+#include "validate/isolation/signal_safe_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -2,9 +2,9 @@
 // malloc or holding the record's lock: it makes only async-signal-safe
 // calls, reads the record's slots without the lock, and reads /proc
 // through signal_safe_posix.h.
-#include "isolation/supervisor_registry_posix.h"
+#include "validate/isolation/supervisor_registry_posix.h"
 
-#include "isolation/signal_safe_posix.h"
+#include "validate/isolation/signal_safe_posix.h"
 
 #include <fcntl.h>
 #include <time.h>

@@ -1,5 +1,5 @@
 // Reading a refused call's record, alike on every platform.
-#include "isolation/syscall_filter.h"
+#include "validate/isolation/syscall_filter.h"
 
 namespace host::validate {
 

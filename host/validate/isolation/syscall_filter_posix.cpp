@@ -3,8 +3,8 @@
 // fail with EPERM. The module may rewrite this handler or take the channel
 // away, and so keep a refusal from being named; never from being refused,
 // which the kernel does.
-#include "isolation/syscall_filter.h"
-#include "unique_fd.h"
+#include "io/unique_fd.h"
+#include "validate/isolation/syscall_filter.h"
 
 #include <fcntl.h>
 #include <linux/filter.h>

@@ -1,6 +1,6 @@
 // Windows has no system-call filter of ours: a check's process is held by
 // its job object alone.
-#include "isolation/syscall_filter.h"
+#include "validate/isolation/syscall_filter.h"
 
 namespace host::validate {
 

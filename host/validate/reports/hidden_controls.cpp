@@ -1,8 +1,8 @@
-#include "reports/hidden_controls.h"
+#include "validate/reports/hidden_controls.h"
 
 #include <fmt/format.h>
 
-#include "quoted.h"
+#include "pluginsdk/quoted.h"
 
 namespace host::validate {
 

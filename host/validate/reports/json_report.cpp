@@ -1,6 +1,6 @@
-#include "reports/json_report.h"
+#include "validate/reports/json_report.h"
 
-#include "reports/hidden_controls.h"
+#include "validate/reports/hidden_controls.h"
 
 #include <ostream>
 #include <type_traits>

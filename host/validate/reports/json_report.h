@@ -2,7 +2,7 @@
 
 #include <iosfwd>
 
-#include "reports/run_report.h"
+#include "validate/run/run_report.h"
 
 namespace host::validate {
 

@@ -1,4 +1,4 @@
-#include "reports/junit_report.h"
+#include "validate/reports/junit_report.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "quoted.h"
-#include "reports/hidden_controls.h"
+#include "pluginsdk/quoted.h"
+#include "validate/reports/hidden_controls.h"
 
 namespace host::validate {
 

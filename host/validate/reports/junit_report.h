@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "reports/run_report.h"
+#include "validate/run/run_report.h"
 
 namespace host::validate {
 

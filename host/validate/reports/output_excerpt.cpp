@@ -1,29 +1,12 @@
-#include "reports/output_excerpt.h"
+#include "validate/reports/output_excerpt.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
+#include "pluginsdk/quoted.h"
+
 namespace host::validate {
-
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-std::string hexEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte <= 0x7e && byte != '\\')
-            out += c;
-        else
-            out += fmt::format("\\x{:02x}", byte);
-    }
-    return out;
-}
 
 std::vector<std::string> outputExcerpt(std::string_view text, std::size_t maxLines,
                                        std::size_t maxBytes, std::size_t linesCutBefore) {

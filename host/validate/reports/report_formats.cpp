@@ -1,10 +1,10 @@
-#include "reports/report_formats.h"
+#include "validate/reports/report_formats.h"
 
 #include <fmt/format.h>
 
-#include "quoted.h"
-#include "reports/json_report.h"
-#include "reports/junit_report.h"
+#include "pluginsdk/quoted.h"
+#include "validate/reports/json_report.h"
+#include "validate/reports/junit_report.h"
 
 namespace host::validate {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "reports/run_report.h"
-#include "run/run_mode.h"
+#include "validate/run/run_mode.h"
+#include "validate/run/run_report.h"
 
 namespace host::validate {
 

@@ -1,4 +1,4 @@
-#include "reproducers/replacing_file.h"
+#include "validate/reproducers/replacing_file.h"
 
 #include <fcntl.h>
 #if defined(_WIN32)
@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "unique_fd.h"
+#include "io/unique_fd.h"
 
 namespace host::validate {
 

@@ -1,11 +1,11 @@
-#include "reproducers/reproducer.h"
+#include "validate/reproducers/reproducer.h"
 
-#include "reproducers/replacing_file.h"
-#include "reproducers/unix_paths.h"
+#include "validate/reproducers/replacing_file.h"
+#include "validate/reproducers/unix_paths.h"
 
 #include <fmt/format.h>
 
-#include "quoted.h"
+#include "pluginsdk/quoted.h"
 
 namespace host::validate {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "reproducers/reproduction.h"
+#include "validate/reproducers/reproduction.h"
 
 namespace host::validate {
 

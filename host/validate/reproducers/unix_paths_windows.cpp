@@ -1,4 +1,4 @@
-#include "reproducers/unix_paths.h"
+#include "validate/reproducers/unix_paths.h"
 
 #include <cstdlib>
 #include <memory>

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "checks/check.h"
-#include "run/outcome.h"
+#include "validate/checks/check.h"
+#include "validate/run/outcome.h"
 
 namespace host::validate {
 

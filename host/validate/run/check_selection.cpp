@@ -1,12 +1,12 @@
-#include "run/check_selection.h"
+#include "validate/run/check_selection.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "nearest_names.h"
-#include "quoted.h"
+#include "pluginsdk/nearest_names.h"
+#include "pluginsdk/quoted.h"
 
 namespace host::validate {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checks/check.h"
+#include "validate/checks/check.h"
 
 namespace host::validate {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "checks/options.h"
-#include "run/check_selection.h"
+#include "validate/checks/options.h"
+#include "validate/run/check_selection.h"
 
 namespace host::validate {
 

@@ -1,6 +1,6 @@
 // The whole-text reads and writes over a pipe: every byte across short
 // reads and writes, and across writes a signal interrupts.
-#include "unique_fd.h"
+#include "io/unique_fd.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "dynamic_library.h"
 #include "host_fixture.h"
-#include "plugin_loader.h"
+#include "loader/dynamic_library.h"
+#include "loader/plugin_loader.h"
+#include "pluginsdk/world.h"
 #include "temporary_folder.h"
 #include "text_contains.h"
 #include "thrown_message.h"
-#include "world.h"
 
 namespace {
 

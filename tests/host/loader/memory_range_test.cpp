@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_range.h"
+#include "loader/memory_range.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dynamic_library.h"
-#include "opened_module.h"
-#include "plugin_session.h"
+#include "loader/dynamic_library.h"
+#include "loader/opened_module.h"
+#include "loader/plugin_session.h"
+#include "pluginsdk/world.h"
 #include "text_contains.h"
 #include "thrown_message.h"
-#include "world.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "number_text.h"
+#include "pluginsdk/number_text.h"
 #include "thrown_message.h"
 
 namespace {

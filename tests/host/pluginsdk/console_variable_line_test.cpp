@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "transcript.h"
+#include "pluginsdk/transcript.h"
 
 namespace {
 

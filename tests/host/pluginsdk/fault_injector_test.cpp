@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "world.h"
+#include "pluginsdk/world.h"
 
 namespace {
 

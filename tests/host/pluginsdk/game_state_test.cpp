@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "quoted.h"
-#include "scenario.h"
+#include "pluginsdk/quoted.h"
+#include "scenario/scenario.h"
 #include "thrown_message.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "world.h"
+#include "pluginsdk/world.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "bakkesmod/wrappers/player.h"
 #include "bakkesmod/wrappers/sequences.h"
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace {
 

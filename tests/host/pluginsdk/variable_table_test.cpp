@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "bakkesmod/wrappers/sequences.h"
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "bakkesmod/wrappers/player.h"
 #include "bakkesmod/wrappers/sequences.h"
 #include "bakkesmod/wrappers/teams.h"
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace host {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "expectations.h"
-#include "held_scenario.h"
-#include "scenario.h"
+#include "scenario/expectations.h"
+#include "scenario/held_scenario.h"
+#include "scenario/scenario.h"
 #include "thrown_message.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "held_scenario.h"
-#include "scenario.h"
+#include "scenario/held_scenario.h"
+#include "scenario/scenario.h"
 
 namespace {
 

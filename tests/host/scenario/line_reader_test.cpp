@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "line_reader.h"
-#include "scenario.h"
+#include "scenario/line_reader.h"
+#include "scenario/scenario.h"
 #include "thrown_message.h"
 
 namespace {

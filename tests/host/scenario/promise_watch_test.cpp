@@ -12,10 +12,10 @@
 #include "bakkesmod/wrappers/actors.h"
 #include "bakkesmod/wrappers/game.h"
 #include "bakkesmod/wrappers/sequences.h"
-#include "host_error.h"
-#include "profile.h"
-#include "promise_lines.h"
-#include "world.h"
+#include "pluginsdk/host_error.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
+#include "scenario/promise_lines.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "held_scenario.h"
-#include "scenario.h"
+#include "scenario/held_scenario.h"
+#include "scenario/scenario.h"
 #include "thrown_message.h"
 
 TEST(ScenarioFile, AFileThatCannotBeReadGivesTheSystemsReason) {

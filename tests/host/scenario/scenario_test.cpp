@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "line_reader.h"
-#include "nearest_names.h"
-#include "quoted.h"
-#include "scenario.h"
+#include "pluginsdk/nearest_names.h"
+#include "pluginsdk/quoted.h"
+#include "scenario/line_reader.h"
+#include "scenario/scenario.h"
 #include "thrown_message.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "bakkesmod/plugin/bakkesmodplugin.h"
-#include "world.h"
+#include "pluginsdk/world.h"
 
 std::string eventName() {
     return fmt::format("{}", host::World::kMatchStarted);

@@ -1,9 +1,9 @@
-#include "checks/zanquil/fault_positions.h"
+#include "validate/checks/zanquil/fault_positions.h"
 
 #include <algorithm>
 
-#include "profile.h"
-#include "world.h"
+#include "pluginsdk/world.h"
+#include "profile/profile.h"
 
 namespace host::zanquil {
 

@@ -1,4 +1,4 @@
-#include "checks/zanquil/rules_alphabet.h"
+#include "validate/checks/zanquil/rules_alphabet.h"
 
 namespace host::zanquil {
 

@@ -1,11 +1,11 @@
-#include "checks/zanquil/scenario_set.h"
+#include "validate/checks/zanquil/scenario_set.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace host::zanquil {
 

@@ -1,10 +1,10 @@
-#include "checks/zanquil/short_match.h"
+#include "validate/checks/zanquil/short_match.h"
 
 #include <string>
 
 #include <fmt/format.h>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 namespace host::zanquil {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "scenario.h"
+#include "scenario/scenario.h"
 
 namespace host::zanquil {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "checks/check.h"
-#include "run/check_run.h"
-#include "run/run_mode.h"
+#include "validate/checks/check.h"
+#include "validate/run/check_run.h"
+#include "validate/run/run_mode.h"
 
 namespace host::validate {
 

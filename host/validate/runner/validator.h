@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "channel/child_exit.h"
-#include "checks/check.h"
-#include "run/check_run.h"
-#include "run/run_mode.h"
+#include "validate/channel/child_exit.h"
+#include "validate/checks/check.h"
+#include "validate/run/check_run.h"
+#include "validate/run/run_mode.h"
 
 namespace host::validate {
 

@@ -1,11 +1,11 @@
-#include "run/shard_runs.h"
+#include "validate/runner/shard_runs.h"
 
 #include <chrono>
 #include <optional>
 
-#include "checks/shards.h"
-#include "run/side_by_side.h"
-#include "run/validator.h"
+#include "validate/checks/shards.h"
+#include "validate/runner/side_by_side.h"
+#include "validate/runner/validator.h"
 
 namespace host::validate {
 

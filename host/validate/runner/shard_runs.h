@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "checks/check.h"
-#include "run/check_run.h"
+#include "validate/checks/check.h"
+#include "validate/run/check_run.h"
 
 // A check played in shards (checks/shards.h), each a check process of its
 // own under the same bounds, side by side, and reported as one run.

@@ -1,4 +1,4 @@
-#include "run/validator.h"
+#include "validate/runner/validator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,22 +13,22 @@
 
 #include <fmt/format.h>
 
-#include "channel/child_channel.h"
-#include "channel/child_request.h"
-#include "checks/progress_line.h"
-#include "checks/shards.h"
-#include "dynamic_library.h"
-#include "isolation/child_process.h"
-#include "isolation/starting_process.h"
-#include "isolation/syscall_filter.h"
-#include "module_file_check.h"
-#include "quoted.h"
-#include "reports/output_excerpt.h"
-#include "reports/report_formats.h"
-#include "reports/run_report.h"
-#include "reproducers/reproducer.h"
-#include "run/shard_runs.h"
-#include "run/side_by_side.h"
+#include "loader/dynamic_library.h"
+#include "loader/module_file_check.h"
+#include "pluginsdk/quoted.h"
+#include "validate/channel/child_channel.h"
+#include "validate/channel/child_request.h"
+#include "validate/checks/progress_line.h"
+#include "validate/checks/shards.h"
+#include "validate/isolation/child_process.h"
+#include "validate/isolation/starting_process.h"
+#include "validate/isolation/syscall_filter.h"
+#include "validate/reports/output_excerpt.h"
+#include "validate/reports/report_formats.h"
+#include "validate/reproducers/reproducer.h"
+#include "validate/run/run_report.h"
+#include "validate/runner/shard_runs.h"
+#include "validate/runner/side_by_side.h"
 
 namespace host::validate {
 
