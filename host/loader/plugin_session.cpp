@@ -52,6 +52,7 @@ std::vector<HookInfo> PluginSession::release() {
     std::vector<HookInfo> left = world_.hooks();
     world_.clearHooks();
     plugin_.reset();
+    loaded_ = false;  // no object is left to unload
     return left;
 }
 

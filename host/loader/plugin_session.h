@@ -53,6 +53,8 @@ public:
     void end() noexcept;
 
     BakkesMod::Plugin::BakkesModPlugin& plugin() const { return *plugin_; }
+    // Whether an object was taken that deleteMe has not yet released.
+    bool taken() const { return taken_; }
 
     // Throws std::runtime_error "STEP failed: WHAT" when the step threw.
     static void raise(const char* step, const std::optional<std::string>& what);

@@ -57,6 +57,26 @@ TEST(PluginSession, ReleaseGivesTheHooksLeftAfterOnUnload) {
     EXPECT_EQ(session.deleteMe(), std::nullopt);
 }
 
+// A caller that releases the object after onLoad, without onUnload, leaves
+// nothing to unload: the session's end does not call into an object it no
+// longer holds, and deleteMe is still left to it.
+TEST(PluginSession, EndsAfterAReleaseWithoutOnUnload) {
+    World world{"marker"};
+    const OpenedModule module(FLAWED_NONE);
+    std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> object;
+    {
+        PluginSession session(module, world);
+        ASSERT_TRUE(session.take());
+        session.fillHandles();
+        ASSERT_EQ(session.onLoad(), std::nullopt);
+        object = *module.getPlugin();
+        EXPECT_FALSE(session.release().empty());
+        EXPECT_TRUE(session.taken());
+        EXPECT_FALSE(object.expired());  // the module's own handle holds it
+    }
+    EXPECT_TRUE(object.expired());
+}
+
 // Each session on one module has an object of its own, with empty host
 // handles until it fills them.
 TEST(PluginSession, TheNextSessionOnTheModuleStartsAFreshObject) {
