@@ -19,6 +19,13 @@ using host::OpenedModule;
 using host::PluginSession;
 using host::World;
 
+// The host's load on the session: the object taken, its handles, onLoad.
+void takeAndLoad(PluginSession& session) {
+    ASSERT_TRUE(session.take());
+    session.fillHandles();
+    ASSERT_EQ(session.onLoad(), std::nullopt);
+}
+
 TEST(OpenedModule, RefusesAGetPluginAddressOutsideTheModule) {
     const OpenedModule module(FLAWED_GET_PLUGIN_AT_0X10);
     const std::string what = thrownMessage<host::LoadError>([&] { module.getPlugin(); });
@@ -34,9 +41,7 @@ TEST(PluginSession, EndsWhatItsCallerLeftUndone) {
     std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> object;
     {
         PluginSession session(module, world);
-        ASSERT_TRUE(session.take());
-        session.fillHandles();
-        ASSERT_EQ(session.onLoad(), std::nullopt);
+        takeAndLoad(session);
         object = *module.getPlugin();
         ASSERT_FALSE(world.hooks().empty());
     }
@@ -48,9 +53,7 @@ TEST(PluginSession, ReleaseGivesTheHooksLeftAfterOnUnload) {
     World world{"marker"};
     const OpenedModule module(FLAWED_HOOK_LEFT);
     PluginSession session(module, world);
-    ASSERT_TRUE(session.take());
-    session.fillHandles();
-    ASSERT_EQ(session.onLoad(), std::nullopt);
+    takeAndLoad(session);
     ASSERT_EQ(session.onUnload(), std::nullopt);
     EXPECT_EQ(session.release().size(), 1U);
     EXPECT_TRUE(world.hooks().empty());
@@ -66,9 +69,7 @@ TEST(PluginSession, EndsAfterAReleaseWithoutOnUnload) {
     std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> object;
     {
         PluginSession session(module, world);
-        ASSERT_TRUE(session.take());
-        session.fillHandles();
-        ASSERT_EQ(session.onLoad(), std::nullopt);
+        takeAndLoad(session);
         object = *module.getPlugin();
         EXPECT_FALSE(session.release().empty());
         EXPECT_TRUE(session.taken());
