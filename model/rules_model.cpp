@@ -20,39 +20,39 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
     using Op = host::Command::Op;
     out_.clear();
     switch (c.op) {
-        case Op::Set:
+        case Op::set:
             if (!console_.set(c.variable, c.value)) out_.push_back(kRefused);
             break;
-        case Op::Game:
-            inGame_ = c.gameMode != host::GameMode::Menu;
-            online_ = c.gameMode == host::GameMode::Online;
+        case Op::game:
+            inGame_ = c.gameMode != host::GameMode::menu;
+            online_ = c.gameMode == host::GameMode::online;
             break;
-        case Op::Map:
-            hasSequence_ = c.mapMode != host::MapMode::None;
+        case Op::map:
+            hasSequence_ = c.mapMode != host::MapMode::none;
             switch (c.mapMode) {
-                case host::MapMode::Marked: sequence_[kMarker] = true; break;
-                case host::MapMode::Unmarked: sequence_.erase(kMarker); break;
-                case host::MapMode::None: sequence_.clear(); break;
+                case host::MapMode::marked: sequence_[kMarker] = true; break;
+                case host::MapMode::unmarked: sequence_.erase(kMarker); break;
+                case host::MapMode::none: sequence_.clear(); break;
             }
             break;
-        case Op::SeqVar:
+        case Op::seqVar:
             hasSequence_ = true;
             sequence_[c.variable] = c.sequenceValue;
             break;
-        case Op::Server: serverExists_ = c.present; break;
-        case Op::Teams: teamCount_ = c.count; break;
-        case Op::Ball: ballExists_ = c.present; break;
-        case Op::Players: players_ = c.count; break;
-        case Op::Start:
+        case Op::server: serverExists_ = c.present; break;
+        case Op::teams: teamCount_ = c.count; break;
+        case Op::ball: ballExists_ = c.present; break;
+        case Op::players: players_ = c.count; break;
+        case Op::start:
             score_[0] = score_[1] = 0;
-            phase_ = host::Phase::Playing;
+            phase_ = host::Phase::playing;
             fire(host::World::kMatchStarted, &RulesModel::onMatchStarted);
             break;
-        case Op::Spawn:
+        case Op::spawn:
             if (ballExists_) ballSpawned_ = true;
             fire(host::World::kBallSpawned, &RulesModel::onBallSpawned);
             break;
-        case Op::Goal:
+        case Op::goal:
             // The host refuses a goal past the largest score a side holds.
             if (score_[c.side] == std::numeric_limits<int>::max()) {
                 out_.push_back(kRefused);
@@ -60,22 +60,22 @@ std::vector<std::string> RulesModel::apply(const host::Command& c) {
             }
             ++score_[c.side];
             [[fallthrough]];
-        case Op::Notify:
+        case Op::notify:
             for (int i = 0; i < players_; ++i)
                 fire(host::World::kGoalScored, &RulesModel::onGoalScored);
             break;
-        case Op::Score:
+        case Op::score:
             score_[0] = c.scores[0];
             score_[1] = c.scores[1];
             break;
-        case Op::Fail: faults_.push_back({c.operation, c.nthCall}); break;
-        case Op::Status:
+        case Op::fail: faults_.push_back({c.operation, c.nthCall}); break;
+        case Op::status:
             out_.push_back(fmt::format("status: score {}:{} {}", score_[0], score_[1],
                                        host::phaseName(phase_)));
             break;
-        case Op::Expect: break;  // what play checks, not what the game does
-        case Op::Unload:
-        case Op::Load: throw std::invalid_argument("the model does not play unload and load");
+        case Op::expect: break;  // what play checks, not what the game does
+        case Op::unload:
+        case Op::load: throw std::invalid_argument("the model does not play unload and load");
     }
     return std::move(out_);
 }
@@ -142,7 +142,7 @@ void RulesModel::setScore(int side, int value) {
 
 void RulesModel::endGame() {
     call("ServerWrapper::EndGame");
-    phase_ = host::Phase::Ended;
+    phase_ = host::Phase::ended;
     out_.push_back("game: EndGame");
 }
 
@@ -237,7 +237,7 @@ void RulesModel::onGoalScored() {
         chat("Starting overtime");
         if (cvarBool("znq_overtime_resetongoal")) {
             call("ServerWrapper::StartOvertime");
-            phase_ = host::Phase::Overtime;
+            phase_ = host::Phase::overtime;
             out_.push_back("game: StartOvertime");
         }
         inOvertime_ = true;
@@ -258,7 +258,7 @@ void RulesModel::overtimeEnd(int s0, int s1) {
     gameEnded_ = true;
     call("ServerWrapper::StartNewGame");
     score_[0] = score_[1] = 0;
-    phase_ = host::Phase::Playing;
+    phase_ = host::Phase::playing;
     out_.push_back("game: StartNewGame");
     call("ServerWrapper::GetTeams");
     call("ArrayWrapper::Count");

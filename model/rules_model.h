@@ -76,7 +76,7 @@ private:
     bool ballSpawned_ = false;
     int teamCount_ = 2, players_ = 1;
     int score_[2] = {0, 0};
-    host::Phase phase_ = host::Phase::Playing;
+    host::Phase phase_ = host::Phase::playing;
     bool hasSequence_ = true;
     std::map<std::string, std::variant<bool, int, std::string>> sequence_{
         {"GameInfo_Pirravel", true}};

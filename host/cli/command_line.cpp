@@ -250,15 +250,15 @@ std::variant<CommandLine, ParseEnd> parseCommandLine(int argc, char** argv) {
         if (!reportPlacesUsable(line.mode)) return ParseEnd::usageFailed;
         // Its reproducers name it by its whole path, to be played from any folder.
         line.mode.startedAs = programFile().string();
-        line.command = !line.childChannel.empty() ? Subcommand::ValidateChild
-                       : list                     ? Subcommand::ListChecks
-                                                  : Subcommand::Validate;
+        line.command = !line.childChannel.empty() ? Subcommand::validateChild
+                       : list                     ? Subcommand::listChecks
+                                                  : Subcommand::validate;
     } else if (consoleCommand.parsed()) {
-        line.command = Subcommand::Console;
+        line.command = Subcommand::console;
     } else if (operationsCommand.parsed()) {
-        line.command = Subcommand::Operations;
+        line.command = Subcommand::operations;
     } else {
-        line.command = Subcommand::Play;
+        line.command = Subcommand::play;
     }
     return line;
 }

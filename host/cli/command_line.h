@@ -19,10 +19,10 @@ struct PlayOptions {
 };
 
 // What zanquil-host was asked to do (a scenario's line is a host::Command).
-enum class Subcommand { Play, Validate, ValidateChild, ListChecks, Console, Operations };
+enum class Subcommand { play, validate, validateChild, listChecks, console, operations };
 
 struct CommandLine {
-    Subcommand command = Subcommand::Play;
+    Subcommand command = Subcommand::play;
     PlayOptions play;
     validate::Options checks;
     validate::RunMode mode;

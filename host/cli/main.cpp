@@ -34,15 +34,15 @@ int run(const CommandLine& line) {
     // Listing the checks or the operations has nothing to fail but output.
     int status = exitStatus(host::RunEnd{});
     switch (line.command) {
-        case Subcommand::Play: status = exitStatus(play(line.play)); break;
-        case Subcommand::Validate:
+        case Subcommand::play: status = exitStatus(play(line.play)); break;
+        case Subcommand::validate:
             status =
                 exitStatus(host::validate::validate(line.checks, line.mode, std::cout, std::cerr));
             break;
-        case Subcommand::ValidateChild: break;  // run by main, outside the buffer
-        case Subcommand::ListChecks: host::validate::listChecks(std::cout); break;
-        case Subcommand::Console: status = exitStatus(host::runConsole(line.console)); break;
-        case Subcommand::Operations:
+        case Subcommand::validateChild: break;  // run by main, outside the buffer
+        case Subcommand::listChecks: host::validate::listChecks(std::cout); break;
+        case Subcommand::console: status = exitStatus(host::runConsole(line.console)); break;
+        case Subcommand::operations:
             for (const char* operation : host::World::operations()) std::cout << operation << '\n';
             break;
     }
@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
     // A closed pipe is a failed write to report, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (line.command == Subcommand::ValidateChild)
+    if (line.command == Subcommand::validateChild)
         return exitStatus(host::validate::runCheckForParent(line.childChannel, std::cerr));
-    if (line.command != Subcommand::Validate) return run(line);
+    if (line.command != Subcommand::validate) return run(line);
     if (const std::optional<int> guarded = guardValidator()) return *guarded;
     const int status = run(line);
     tellVerdict(status);

@@ -25,7 +25,7 @@ namespace {
 // validator's fault sweep judges it.
 bool swallowAllowed(std::string_view event, std::span<const std::string> calls,
                     std::size_t position) {
-    return host::zanquil::swallowerAt(event, calls, position) != host::zanquil::Swallower::None;
+    return host::zanquil::swallowerAt(event, calls, position) != host::zanquil::Swallower::none;
 }
 
 // The plugin's console variables, as the host expects them before the
@@ -48,7 +48,7 @@ void playCommands(const host::HeldScenario& held, host::ScenarioRunner& runner,
     host::HeldScenario::Reader commands = held.reader();
     while (const auto command = commands.next()) {
         expectations.next(*command);
-        if (command->op == host::Command::Op::Expect) continue;
+        if (command->op == host::Command::Op::expect) continue;
         runner.run(scenario, *command, echo);
         // Output that is lost ends the play: nothing after it could be
         // read. A request to stop is taken between two commands.

@@ -66,34 +66,34 @@ std::vector<std::string> argumentWords(const Typed& t, std::size_t index,
     }
     if (index > static_cast<std::size_t>(syntax->maxArgs)) return pool;
     switch (syntax->op) {
-        case Command::Op::Set:
+        case Command::Op::set:
             if (index == 1) pool = words.consoleVariables;
             if (index == 2 && isBool(t[1])) addAll(pool, kBoolValues);
             break;
-        case Command::Op::Goal:
+        case Command::Op::goal:
             if (index == 1) addAll(pool, kSides);
             break;
-        case Command::Op::Score:
+        case Command::Op::score:
             if (!words.scores[index - 1].empty()) pool.push_back(words.scores[index - 1]);
             break;
-        case Command::Op::Game:
+        case Command::Op::game:
             if (index == 1) addAll(pool, kGameModes);
             break;
-        case Command::Op::Map:
+        case Command::Op::map:
             if (index == 1) addAll(pool, kMapModes);
             break;
-        case Command::Op::Server:
-        case Command::Op::Ball:
+        case Command::Op::server:
+        case Command::Op::ball:
             if (index == 1) addAll(pool, kPresenceWords);
             break;
-        case Command::Op::SeqVar:
+        case Command::Op::seqVar:
             if (index == 2) addAll(pool, kSequenceTypes);
             if (index == 3 && t[2] == "bool") addAll(pool, kTruthWords);
             break;
-        case Command::Op::Fail:
+        case Command::Op::fail:
             if (index == 1) pool = words.operations;
             break;
-        case Command::Op::Expect:
+        case Command::Op::expect:
             if (index == 1) pool.emplace_back(kExpectNothing);
             break;
         default: break;

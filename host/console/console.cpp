@@ -88,8 +88,8 @@ RunEnd runConsole(const ConsoleOptions& options) {
             ++number;
             const ConsoleSession::Step step =
                 terminal ? session.handleTyped(*line, number) : session.handle(*line, number);
-            if (step == ConsoleSession::Step::Quit || stopping()) break;
-            failed = failed || step == ConsoleSession::Step::Failed;
+            if (step == ConsoleSession::Step::quit || stopping()) break;
+            failed = failed || step == ConsoleSession::Step::failed;
         }
     } catch (const ScenarioError& e) {
         std::cout.flush();

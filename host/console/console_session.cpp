@@ -21,26 +21,26 @@ ConsoleSession::ConsoleSession(World& world, ScenarioRunner& runner, bool echo,
 
 ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number) {
     const std::vector<std::string> words = splitWords(line);
-    if (words.empty()) return Step::Done;
+    if (words.empty()) return Step::done;
     try {
         if (const ConsoleForm* leave = leaveForm(words[0])) {
             if (words.size() > 1) throw usageError("wrong number of arguments", leave->usage);
             echo(words);
-            return Step::Quit;
+            return Step::quit;
         }
         if (words[0] == kHelpForm.word) {
             help(words);
         } else if (!findCommand(words[0]) && world_.findCvar(words[0])) {
             consoleVariable(words, number);
         } else if (const auto command = parseLine(line, number, vocabulary())) {
-            if (command->op == Command::Op::Expect) {
+            if (command->op == Command::Op::expect) {
                 expect(*command);
-                return Step::Done;
+                return Step::done;
             }
             run(*command);
-            if (command->op == Command::Op::Set) sayIfHeld(command->variable, command->value);
+            if (command->op == Command::Op::set) sayIfHeld(command->variable, command->value);
         }
-        return Step::Done;
+        return Step::done;
     } catch (const LineError& e) {
         errors_ << scenario_.where(number, e.what()) << '\n';
     } catch (const ScenarioError& e) {
@@ -48,7 +48,7 @@ ConsoleSession::Step ConsoleSession::handle(const std::string& line, int number)
     } catch (const LoadError& e) {
         errors_ << e.what() << '\n';
     }
-    return Step::Failed;
+    return Step::failed;
 }
 
 ConsoleSession::Step ConsoleSession::handleTyped(const std::string& line, int number) {
@@ -63,7 +63,7 @@ ConsoleSession::Step ConsoleSession::handleTyped(const std::string& line, int nu
     if (*control == '\x04') message += "; Ctrl-Z then Enter ends the input";
 #endif
     errors_ << scenario_.where(number, message) << '\n';
-    return Step::Failed;
+    return Step::failed;
 }
 
 void ConsoleSession::help(const std::vector<std::string>& words) {
@@ -99,7 +99,7 @@ void ConsoleSession::consoleVariable(const std::vector<std::string>& words, int 
     Command set;
     set.line = number;
     set.text = joinWords(words);
-    set.op = Command::Op::Set;
+    set.op = Command::Op::set;
     set.variable = name;
     set.value = words[1];
     run(set);
@@ -152,7 +152,7 @@ void ConsoleSession::sayIfHeld(const std::string& name, const std::string& given
     const std::optional<float> number = wholeNumber(given);
     if (!variable || !number) return;
     const Held held = holdWithinBounds(variable->registration, *number);
-    if (held.at != HeldAt::None) world_.emit(heldValueLine(name, given, held));
+    if (held.at != HeldAt::none) world_.emit(heldValueLine(name, given, held));
 }
 
 // What a word that is no command may have meant here: the console's own

@@ -16,7 +16,7 @@ namespace host {
 // `errors` and has done nothing.
 class ConsoleSession {
 public:
-    enum class Step { Done, Failed, Quit };
+    enum class Step { done, failed, quit };
 
     ConsoleSession(World& world, ScenarioRunner& runner, bool echo, std::ostream& errors);
 

@@ -7,7 +7,7 @@ using host::Node;
 
 namespace {
 
-constexpr auto kServer = Node::Kind::Server;
+constexpr auto kServer = Node::Kind::server;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ HOST_WRAPPER_LIFETIME(ActorWrapper, true)
 bool ActorWrapper::IsNull() const {
     if (!memory_address) return true;
     return host::call(memory_address, std::nullopt, "ActorWrapper::IsNull")
-        .answer([](const Node& node) { return node.kind == Node::Kind::Nothing; });
+        .answer([](const Node& node) { return node.kind == Node::Kind::nothing; });
 }
 
 BallWrapper::BallWrapper(std::uintptr_t mem) : ActorWrapper(mem) {
@@ -24,7 +24,7 @@ BallWrapper::BallWrapper(std::uintptr_t mem) : ActorWrapper(mem) {
 }
 
 void BallWrapper::SetBallGravityScale(float scale) {
-    host::call(memory_address, Node::Kind::Ball, "BallWrapper::SetBallGravityScale", scale)
+    host::call(memory_address, Node::Kind::ball, "BallWrapper::SetBallGravityScale", scale)
         .act([&](Node& ball) { ball.world->emit(host::ballGravityLine(scale)); });
 }
 
@@ -52,14 +52,14 @@ ArrayWrapper<TeamWrapper> ServerWrapper::GetTeams() {
 
 void ServerWrapper::EndGame() {
     host::call(memory_address, kServer, "ServerWrapper::EndGame").act([](Node& server) {
-        server.world->gameState().setPhase(host::Phase::Ended);
+        server.world->gameState().setPhase(host::Phase::ended);
         server.world->emit(host::endGameLine());
     });
 }
 
 void ServerWrapper::StartOvertime() {
     host::call(memory_address, kServer, "ServerWrapper::StartOvertime").act([](Node& server) {
-        server.world->gameState().setPhase(host::Phase::Overtime);
+        server.world->gameState().setPhase(host::Phase::overtime);
         server.world->emit(host::startOvertimeLine());
     });
 }

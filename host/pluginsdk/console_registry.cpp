@@ -10,9 +10,9 @@
 namespace host {
 
 Held holdWithinBounds(const CvarRegistration& r, float value) {
-    Held held{value, HeldAt::None};
-    if (r.hasMin && held.value < r.min) held = {r.min, HeldAt::Minimum};
-    if (r.hasMax && held.value > r.max) held = {r.max, HeldAt::Maximum};
+    Held held{value, HeldAt::none};
+    if (r.hasMin && held.value < r.min) held = {r.min, HeldAt::minimum};
+    if (r.hasMax && held.value > r.max) held = {r.max, HeldAt::maximum};
     return held;
 }
 

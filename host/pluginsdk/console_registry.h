@@ -25,7 +25,7 @@ struct CvarRegistration {
 
 // A number given to a variable as the variable takes it: held at a bound
 // when it lies beyond it.
-enum class HeldAt { None, Minimum, Maximum };
+enum class HeldAt { none, minimum, maximum };
 struct Held {
     float value;
     HeldAt at;
@@ -37,7 +37,7 @@ SDK_API bool takesNumber(const CvarRegistration& r);
 
 struct ConsoleVariable : Node {
     ConsoleVariable(World& w, CvarRegistration r)
-        : Node(w, Kind::ConsoleVariable),
+        : Node(w, Kind::consoleVariable),
           registration(std::move(r)),
           value(registration.defaultValue) {}
     CvarRegistration registration;  // the latest for the name

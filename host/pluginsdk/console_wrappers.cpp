@@ -9,8 +9,8 @@ using host::Node;
 
 namespace {
 
-constexpr auto kVariable = Node::Kind::ConsoleVariable;
-constexpr auto kConsole = Node::Kind::Console;
+constexpr auto kVariable = Node::Kind::consoleVariable;
+constexpr auto kConsole = Node::Kind::console;
 
 }  // namespace
 

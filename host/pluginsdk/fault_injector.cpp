@@ -81,7 +81,7 @@ void FaultInjector::check(const char* operation) {
     const FaultKind due = first->second;
     pending.due.erase(first, pending.due.upper_bound(pending.calls));
     if (pending.due.empty()) pending_.erase(it);
-    if (due == FaultKind::Foreign) throw ForeignFault{operation};
+    if (due == FaultKind::foreign) throw ForeignFault{operation};
     throw std::runtime_error(injectedFault(operation));
 }
 

@@ -12,7 +12,7 @@ namespace host {
 
 // What an injected fault throws: a std::runtime_error, or an exception of no
 // standard type, to prove that a guard really catches everything.
-enum class FaultKind { Standard, Foreign };
+enum class FaultKind { standard, foreign };
 struct ForeignFault {
     std::string operation;
 };

@@ -23,9 +23,9 @@ void checkSide(int side) {
 
 std::string_view phaseName(Phase p) {
     switch (p) {
-        case Phase::Playing: return "playing";
-        case Phase::Overtime: return "overtime";
-        case Phase::Ended: return "ended";
+        case Phase::playing: return "playing";
+        case Phase::overtime: return "overtime";
+        case Phase::ended: return "ended";
     }
     return "?";
 }
@@ -34,8 +34,8 @@ GameState::GameState(World& world, Node& nothing, std::string mapMarker)
     : world_(world),
       nothing_(nothing),
       mapMarker_(std::move(mapMarker)),
-      server_(world, Node::Kind::Server),
-      teamList_(world, Node::Kind::TeamList),
+      server_(world, Node::Kind::server),
+      teamList_(world, Node::Kind::teamList),
       teams_{Team(world, 0), Team(world, 1)} {
     setSequenceVariable(mapMarker_, true);
     setPlayers(1);
@@ -52,7 +52,7 @@ void GameState::setTeamCount(int count) {
 }
 
 void GameState::spawnBall() {
-    if (ballExists_) balls_.emplace_back(world_, Node::Kind::Ball);
+    if (ballExists_) balls_.emplace_back(world_, Node::Kind::ball);
 }
 
 int GameState::score(int side) const {
@@ -76,7 +76,7 @@ void GameState::addGoal(int side) {
 
 void GameState::restart() {
     score_ = {0, 0};
-    phase_ = Phase::Playing;
+    phase_ = Phase::playing;
 }
 
 void GameState::setMainSequence(bool exists) {
@@ -86,7 +86,7 @@ void GameState::setMainSequence(bool exists) {
         for (auto& [name, variable] : sequenceVariables_) retire(std::move(variable));
         sequenceVariables_.clear();
     } else if (!mainSequence_) {
-        mainSequence_ = std::make_unique<Node>(world_, Node::Kind::Sequence);
+        mainSequence_ = std::make_unique<Node>(world_, Node::Kind::sequence);
     }
 }
 
@@ -113,7 +113,7 @@ void GameState::setPlayers(int count) {
     for (auto& controller : controllers_) retire(std::move(controller));
     controllers_.clear();
     for (int i = 0; i < count; ++i)
-        controllers_.push_back(std::make_unique<Node>(world_, Node::Kind::Controller));
+        controllers_.push_back(std::make_unique<Node>(world_, Node::Kind::controller));
 }
 
 const GameState::VariableTable& GameState::variableTable() {
@@ -147,7 +147,7 @@ Node& GameState::ball() {
 template <typename T>
 void GameState::retire(std::unique_ptr<T> node) {
     // A wrapper the plugin kept past its call may still point here.
-    node->kind = Node::Kind::Nothing;
+    node->kind = Node::Kind::nothing;
     if constexpr (std::is_same_v<T, SequenceVariable>)
         retiredVariables_.push_back(std::move(node));
     else

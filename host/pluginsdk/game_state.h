@@ -16,16 +16,16 @@
 
 namespace host {
 
-enum class Phase { Playing, Overtime, Ended };
+enum class Phase { playing, overtime, ended };
 SDK_API std::string_view phaseName(Phase p);
 
 struct SequenceVariable : Node {
-    SequenceVariable(World& w) : Node(w, Kind::Variable) {}
+    SequenceVariable(World& w) : Node(w, Kind::variable) {}
     std::variant<bool, int, std::string> value;
 };
 
 struct Team : Node {
-    Team(World& w, int s) : Node(w, Kind::Team), side(s) {}
+    Team(World& w, int s) : Node(w, Kind::team), side(s) {}
     int side;
 };
 
@@ -106,7 +106,7 @@ private:
     int teamCount_ = 2;
     bool ballExists_ = true;
     std::array<int, 2> score_ = {0, 0};
-    Phase phase_ = Phase::Playing;
+    Phase phase_ = Phase::playing;
     Node server_;
     Node teamList_;
     std::array<Team, 2> teams_;

@@ -7,7 +7,7 @@ using host::Node;
 
 namespace {
 
-constexpr auto kGame = Node::Kind::Game;
+constexpr auto kGame = Node::Kind::game;
 
 // The state of the world behind the game wrapper.
 const host::GameState& stateOf(const Node& game) {

@@ -8,9 +8,9 @@ namespace host {
 // wrapper of something the game lacks points at.
 struct Handles {
     explicit Handles(World& w)
-        : game(w, Node::Kind::Game),
-          console(w, Node::Kind::Console),
-          nothing(w, Node::Kind::Nothing) {}
+        : game(w, Node::Kind::game),
+          console(w, Node::Kind::console),
+          nothing(w, Node::Kind::nothing) {}
     Node game;
     Node console;
     Node nothing;

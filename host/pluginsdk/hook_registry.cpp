@@ -19,7 +19,7 @@ void HookRegistry::remove(const std::string& event) {
 std::vector<HookInfo> HookRegistry::list() const {
     std::vector<HookInfo> out;
     for (const auto& h : hooks_)
-        out.push_back({h.event, h.post ? HookKind::Post : HookKind::WithCallerPost});
+        out.push_back({h.event, h.post ? HookKind::post : HookKind::withCallerPost});
     return out;
 }
 

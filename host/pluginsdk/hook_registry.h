@@ -11,7 +11,7 @@
 
 namespace host {
 
-enum class HookKind { Post, WithCallerPost };
+enum class HookKind { post, withCallerPost };
 
 struct HookInfo {
     std::string event;

@@ -12,17 +12,17 @@ class World;
 // even a wrapper that refers to nothing can be traced and fail on demand.
 struct Node {
     enum class Kind {
-        Nothing,
-        Game,
-        Console,
-        Server,
-        TeamList,
-        Team,
-        Ball,
-        Sequence,
-        Variable,
-        ConsoleVariable,
-        Controller
+        nothing,
+        game,
+        console,
+        server,
+        teamList,
+        team,
+        ball,
+        sequence,
+        variable,
+        consoleVariable,
+        controller
     };
     Node(World& w, Kind k) : world(&w), kind(k) {}
     std::uintptr_t address() { return reinterpret_cast<std::uintptr_t>(this); }

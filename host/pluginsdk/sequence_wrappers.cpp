@@ -8,7 +8,7 @@ using host::SequenceVariable;
 HOST_WRAPPER_LIFETIME(SequenceVariableWrapper, true)
 
 bool SequenceVariableWrapper::IsBool() {
-    return host::call<SequenceVariable>(memory_address, Node::Kind::Variable,
+    return host::call<SequenceVariable>(memory_address, Node::Kind::variable,
                                         "SequenceVariableWrapper::IsBool")
         .answer([](const SequenceVariable& variable) {
             return std::holds_alternative<bool>(variable.value);
@@ -16,7 +16,7 @@ bool SequenceVariableWrapper::IsBool() {
 }
 
 bool SequenceVariableWrapper::GetBool() {
-    return host::call<SequenceVariable>(memory_address, Node::Kind::Variable,
+    return host::call<SequenceVariable>(memory_address, Node::Kind::variable,
                                         "SequenceVariableWrapper::GetBool")
         .answer([](const SequenceVariable& variable) {
             if (const bool* b = std::get_if<bool>(&variable.value)) return *b;
@@ -30,7 +30,7 @@ HOST_WRAPPER_LIFETIME(SequenceObjectWrapper, true)
 bool SequenceObjectWrapper::IsNull() const {
     if (!memory_address) return true;
     return host::call(memory_address, std::nullopt, "SequenceObjectWrapper::IsNull")
-        .answer([](const Node& node) { return node.kind == Node::Kind::Nothing; });
+        .answer([](const Node& node) { return node.kind == Node::Kind::nothing; });
 }
 
 SequenceWrapper::SequenceWrapper(std::uintptr_t mem) : SequenceObjectWrapper(mem) {
@@ -42,7 +42,7 @@ std::map<std::string, SequenceVariableWrapper> SequenceWrapper::GetAllSequenceVa
     // Counted before the call can fail: the argument was given either way.
     if (host::World* asked = host::worldOf(memory_address))
         asked->wrapperCounts().tableAsked(includeOutputs);
-    return host::call(memory_address, Node::Kind::Sequence,
+    return host::call(memory_address, Node::Kind::sequence,
                       "SequenceWrapper::GetAllSequenceVariables", includeOutputs)
         .answer([](const Node& sequence) -> const host::GameState::VariableTable& {
             return sequence.world->gameState().variableTable();

@@ -15,12 +15,12 @@ TeamWrapper::TeamWrapper(std::uintptr_t mem) : TeamInfoWrapper(mem) {
 }
 
 int TeamWrapper::GetScore() {
-    return host::call<Team>(memory_address, Node::Kind::Team, "TeamWrapper::GetScore")
+    return host::call<Team>(memory_address, Node::Kind::team, "TeamWrapper::GetScore")
         .answer([](const Team& team) { return team.world->gameState().score(team.side); });
 }
 
 void TeamWrapper::SetScore(int score) {
-    host::call<Team>(memory_address, Node::Kind::Team, "TeamWrapper::SetScore", score)
+    host::call<Team>(memory_address, Node::Kind::team, "TeamWrapper::SetScore", score)
         .act([&](Team& team) {
             team.world->gameState().setScore(team.side, score);
             team.world->emit(host::teamScoreLine(team.side, score));
@@ -30,12 +30,12 @@ void TeamWrapper::SetScore(int score) {
 HOST_WRAPPER_LIFETIME_NAMED(ArrayWrapper<TeamWrapper>, ArrayWrapper, true)
 
 int ArrayWrapper<TeamWrapper>::Count() const {
-    return host::call(memory_address, Node::Kind::TeamList, "ArrayWrapper::Count")
+    return host::call(memory_address, Node::Kind::teamList, "ArrayWrapper::Count")
         .answer([](const Node& teams) { return teams.world->gameState().teamCount(); });
 }
 
 TeamWrapper ArrayWrapper<TeamWrapper>::Get(int index) const {
-    return TeamWrapper(host::call(memory_address, Node::Kind::TeamList, "ArrayWrapper::Get", index)
+    return TeamWrapper(host::call(memory_address, Node::Kind::teamList, "ArrayWrapper::Get", index)
                            .answer([&](const Node& teams) -> Node& {
                                host::GameState& state = teams.world->gameState();
                                if (index < 0 || index >= state.teamCount()) {

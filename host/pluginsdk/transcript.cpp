@@ -206,7 +206,7 @@ std::string consoleVariableLine(const CvarRegistration& variable, std::string_vi
 
 std::string heldValueLine(std::string_view name, std::string_view given, const Held& held) {
     return fmt::format("{} {}: held at the {}, {}", escaped(name), shownText(given),
-                       held.at == HeldAt::Minimum ? "minimum" : "maximum", held.value);
+                       held.at == HeldAt::minimum ? "minimum" : "maximum", held.value);
 }
 
 }  // namespace host

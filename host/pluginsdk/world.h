@@ -111,7 +111,7 @@ public:
     }
     // The nth call from now on of the operation throws; see FaultInjector.
     void injectFault(const std::string& operation, int nth = 1,
-                     FaultKind kind = FaultKind::Standard) {
+                     FaultKind kind = FaultKind::standard) {
         faults_.inject(operation, nth, kind);
     }
     void clearFaults() { faults_.clear(); }

@@ -55,17 +55,17 @@ inline std::string traceValue(float value) {
 // What a wrapper the host hands out refers to.
 inline std::string traceValue(const Node& node) {
     switch (node.kind) {
-        case Node::Kind::Nothing: return "null";
-        case Node::Kind::Game: return "game";
-        case Node::Kind::Console: return "console";
-        case Node::Kind::Server: return "server";
-        case Node::Kind::TeamList: return "teams";
-        case Node::Kind::Team: return "team " + std::to_string(static_cast<const Team&>(node).side);
-        case Node::Kind::Ball: return "ball";
-        case Node::Kind::Sequence: return "main sequence";
-        case Node::Kind::Variable: return "sequence variable";
-        case Node::Kind::ConsoleVariable: return "console variable";
-        case Node::Kind::Controller: return "player controller";
+        case Node::Kind::nothing: return "null";
+        case Node::Kind::game: return "game";
+        case Node::Kind::console: return "console";
+        case Node::Kind::server: return "server";
+        case Node::Kind::teamList: return "teams";
+        case Node::Kind::team: return "team " + std::to_string(static_cast<const Team&>(node).side);
+        case Node::Kind::ball: return "ball";
+        case Node::Kind::sequence: return "main sequence";
+        case Node::Kind::variable: return "sequence variable";
+        case Node::Kind::consoleVariable: return "console variable";
+        case Node::Kind::controller: return "player controller";
     }
     return "?";
 }

@@ -68,9 +68,9 @@ struct ExpectedHook {
 
 // The hooks of onLoad, in its order; the events are the game's own.
 inline constexpr ExpectedHook kHooks[] = {
-    {World::kMatchStarted, HookKind::Post},
-    {World::kBallSpawned, HookKind::Post},
-    {World::kGoalScored, HookKind::WithCallerPost},
+    {World::kMatchStarted, HookKind::post},
+    {World::kBallSpawned, HookKind::post},
+    {World::kGoalScored, HookKind::withCallerPost},
 };
 
 // The main-sequence variable the activation gate looks for (a world made

@@ -24,7 +24,7 @@ void Expectations::seen(const std::string& line) {
 }
 
 void Expectations::next(const Command& command) {
-    if (command.op == Command::Op::Expect) {
+    if (command.op == Command::Op::expect) {
         expected_.push_back({command.line, command.expected});
         return;
     }

@@ -21,33 +21,33 @@ namespace {
 using Op = Command::Op;
 
 constexpr CommandSyntax kSyntax[] = {
-    {"set", Op::Set, 2, 2, "set NAME VALUE", "set a registered console variable"},
-    {"game", Op::Game, 1, 1, "game local|online|menu", "a local game, an online game, or no game"},
-    {"map", Op::Map, 1, 1, "map marked|unmarked|none",
+    {"set", Op::set, 2, 2, "set NAME VALUE", "set a registered console variable"},
+    {"game", Op::game, 1, 1, "game local|online|menu", "a local game, an online game, or no game"},
+    {"map", Op::map, 1, 1, "map marked|unmarked|none",
      "a main sequence with the marker true, one without the marker, or none"},
-    {"seqvar", Op::SeqVar, 3, 1 << 20,
+    {"seqvar", Op::seqVar, 3, 1 << 20,
      "seqvar NAME bool true|false, seqvar NAME int N or seqvar NAME string TEXT",
      "add or replace a main-sequence variable"},
-    {"server", Op::Server, 1, 1, "server on|off",
+    {"server", Op::server, 1, 1, "server on|off",
      "whether a server game event exists (scores are kept either way)"},
-    {"teams", Op::Teams, 1, 1, "teams 0|1|2", "how many of the two sides the team list holds"},
-    {"ball", Op::Ball, 1, 1, "ball on|off", "whether the server has a ball"},
-    {"players", Op::Players, 1, 1, "players N",
+    {"teams", Op::teams, 1, 1, "teams 0|1|2", "how many of the two sides the team list holds"},
+    {"ball", Op::ball, 1, 1, "ball on|off", "whether the server has a ball"},
+    {"players", Op::players, 1, 1, "players N",
      "local player controllers (0 to 64), each notified of every goal"},
-    {"start", Op::Start, 0, 0, "start", "both scores to 0, then the match-start event"},
-    {"spawn", Op::Spawn, 0, 0, "spawn",
+    {"start", Op::start, 0, 0, "start", "both scores to 0, then the match-start event"},
+    {"spawn", Op::spawn, 0, 0, "spawn",
      "a new ball (when the server has one), then the ball-spawn event"},
-    {"goal", Op::Goal, 1, 1, "goal 0|1",
+    {"goal", Op::goal, 1, 1, "goal 0|1",
      "that side scores, then the goal event once per local player"},
-    {"score", Op::Score, 2, 2, "score A B", "set both scores, no event"},
-    {"notify", Op::Notify, 0, 0, "notify",
+    {"score", Op::score, 2, 2, "score A B", "set both scores, no event"},
+    {"notify", Op::notify, 0, 0, "notify",
      "the goal event once per local player, scores unchanged"},
-    {"unload", Op::Unload, 0, 0, "unload", "the host's unload sequence"},
-    {"load", Op::Load, 0, 0, "load", "the host's load sequence"},
-    {"fail", Op::Fail, 1, 2, "fail OPERATION [N]",
+    {"unload", Op::unload, 0, 0, "unload", "the host's unload sequence"},
+    {"load", Op::load, 0, 0, "load", "the host's load sequence"},
+    {"fail", Op::fail, 1, 2, "fail OPERATION [N]",
      "the Nth call from now on of that host operation throws; see zanquil-host operations"},
-    {"status", Op::Status, 0, 0, "status", "print the score and the phase"},
-    {"expect", Op::Expect, 1, 1 << 20, "expect LINE|nothing",
+    {"status", Op::status, 0, 0, "status", "print the score and the phase"},
+    {"expect", Op::expect, 1, 1 << 20, "expect LINE|nothing",
      "a line the command before writes, in order; play checks them"},
 };
 
@@ -127,14 +127,14 @@ Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vo
     constexpr int kIntMin = std::numeric_limits<int>::min();
     constexpr int kIntMax = std::numeric_limits<int>::max();
     switch (c.op) {
-        case Op::Set:
+        case Op::set:
             c.variable = words[1];
             c.value = words[2];
             checkSetValue(c, vocabulary);
             break;
-        case Op::Game: c.gameMode = p.choice<GameMode>(1, kGameModes); break;
-        case Op::Map: c.mapMode = p.choice<MapMode>(1, kMapModes); break;
-        case Op::SeqVar: {
+        case Op::game: c.gameMode = p.choice<GameMode>(1, kGameModes); break;
+        case Op::map: c.mapMode = p.choice<MapMode>(1, kMapModes); break;
+        case Op::seqVar: {
             c.variable = words[1];
             const std::string type = p.oneOf(2, kSequenceTypes);
             if (type == "string") {
@@ -148,17 +148,17 @@ Command parseCommand(const std::vector<std::string>& words, const Vocabulary& vo
             }
             break;
         }
-        case Op::Server:
-        case Op::Ball: c.present = p.onOff(1); break;
-        case Op::Teams: c.count = p.integer(1, 0, 2, "team count"); break;
-        case Op::Players: c.count = p.integer(1, 0, kMostPlayers, "player count"); break;
-        case Op::Goal: c.side = p.integer(1, 0, 1, "side"); break;
-        case Op::Score:
+        case Op::server:
+        case Op::ball: c.present = p.onOff(1); break;
+        case Op::teams: c.count = p.integer(1, 0, 2, "team count"); break;
+        case Op::players: c.count = p.integer(1, 0, kMostPlayers, "player count"); break;
+        case Op::goal: c.side = p.integer(1, 0, 1, "side"); break;
+        case Op::score:
             // No side of a match has fewer than 0 goals.
             c.scores[0] = p.integer(1, 0, kIntMax, "score");
             c.scores[1] = p.integer(2, 0, kIntMax, "score");
             break;
-        case Op::Fail: {
+        case Op::fail: {
             c.operation = words[1];
             if (!World::isOperation(c.operation)) {
                 const std::string hint = didYouMean(c.operation, World::operations());
@@ -185,7 +185,7 @@ Command parseExpect(const std::string& line, const std::vector<std::string>& wor
         throw usageError("nothing after expect: give the line the command writes, or 'nothing'",
                          syntax.usage);
     Command c;
-    c.op = Op::Expect;
+    c.op = Op::expect;
     // No line play prints reads "nothing": the word may take a comment.
     if (words.size() != 2 || words[1] != kExpectNothing) c.expected = line.substr(rest);
     c.text = std::string(syntax.word) + " " + line.substr(rest);
@@ -235,7 +235,7 @@ std::optional<Command> parseLine(const std::string& line, int number,
                                  const Vocabulary& vocabulary) {
     const auto words = splitWords(line);
     if (words.empty()) return std::nullopt;
-    if (const CommandSyntax* syntax = findCommand(words[0]); syntax && syntax->op == Op::Expect) {
+    if (const CommandSyntax* syntax = findCommand(words[0]); syntax && syntax->op == Op::expect) {
         Command c = parseExpect(line, words, *syntax);
         c.line = number;
         return c;
@@ -278,7 +278,7 @@ class ExpectOrder {
 public:
     // The mistake the line makes where it stands, if any.
     std::optional<std::string> place(const Command& c) {
-        if (c.op != Op::Expect) {
+        if (c.op != Op::expect) {
             afterCommand_ = true;
             expects_ = 0;
             nothing_ = false;

@@ -23,38 +23,38 @@ struct ScenarioError : std::runtime_error {
 
 // What a `game` line sets up, and the main sequence a `map` line leaves; each
 // lists its choices in the order of their words (kGameModes, kMapModes).
-enum class GameMode { Local, Online, Menu };
-enum class MapMode { Marked, Unmarked, None };
+enum class GameMode { local, online, menu };
+enum class MapMode { marked, unmarked, none };
 
 struct Command {
     enum class Op {
-        Set,
-        Game,
-        Map,
-        SeqVar,
-        Server,
-        Teams,
-        Ball,
-        Players,
-        Start,
-        Spawn,
-        Goal,
-        Score,
-        Notify,
-        Unload,
-        Load,
-        Fail,
-        Status,
-        Expect
+        set,
+        game,
+        map,
+        seqVar,
+        server,
+        teams,
+        ball,
+        players,
+        start,
+        spawn,
+        goal,
+        score,
+        notify,
+        unload,
+        load,
+        fail,
+        status,
+        expect
     };
     int line = 0;
     std::string text;  // the words, blank-separated, as echoed
-    Op op = Op::Status;
+    Op op = Op::status;
     std::string variable;                                // set, seqvar: the variable's name
     std::string value;                                   // set: the value as given
     std::variant<bool, int, std::string> sequenceValue;  // seqvar
-    GameMode gameMode = GameMode::Local;                 // game
-    MapMode mapMode = MapMode::None;                     // map
+    GameMode gameMode = GameMode::local;                 // game
+    MapMode mapMode = MapMode::none;                     // map
     bool present = false;                                // server, ball: whether the game has it
     int count = 0;                // teams: sides in the team list; players: local players
     int side = 0;                 // goal: the side that scores

@@ -80,39 +80,39 @@ void ScenarioRunner::unload() {
 void ScenarioRunner::run(const Command& c) {
     GameState& game = world_.gameState();
     switch (c.op) {
-        case Op::Set: world_.setCvar(c.variable, c.value); break;
-        case Op::Game:
-            game.setInGame(c.gameMode != GameMode::Menu);
-            game.setOnline(c.gameMode == GameMode::Online);
+        case Op::set: world_.setCvar(c.variable, c.value); break;
+        case Op::game:
+            game.setInGame(c.gameMode != GameMode::menu);
+            game.setOnline(c.gameMode == GameMode::online);
             break;
-        case Op::Map:
-            game.setMainSequence(c.mapMode != MapMode::None);
+        case Op::map:
+            game.setMainSequence(c.mapMode != MapMode::none);
             switch (c.mapMode) {
-                case MapMode::Marked: game.setSequenceVariable(game.mapMarker(), true); break;
-                case MapMode::Unmarked: game.eraseSequenceVariable(game.mapMarker()); break;
-                case MapMode::None: break;
+                case MapMode::marked: game.setSequenceVariable(game.mapMarker(), true); break;
+                case MapMode::unmarked: game.eraseSequenceVariable(game.mapMarker()); break;
+                case MapMode::none: break;
             }
             break;
-        case Op::SeqVar: game.setSequenceVariable(c.variable, c.sequenceValue); break;
-        case Op::Server: game.setServer(c.present); break;
-        case Op::Teams: game.setTeamCount(c.count); break;
-        case Op::Ball: game.setBall(c.present); break;
-        case Op::Players: game.setPlayers(c.count); break;
-        case Op::Start: world_.startMatch(); break;
-        case Op::Spawn: world_.spawnBall(); break;
-        case Op::Goal: world_.scoreGoal(c.side); break;
-        case Op::Score:
+        case Op::seqVar: game.setSequenceVariable(c.variable, c.sequenceValue); break;
+        case Op::server: game.setServer(c.present); break;
+        case Op::teams: game.setTeamCount(c.count); break;
+        case Op::ball: game.setBall(c.present); break;
+        case Op::players: game.setPlayers(c.count); break;
+        case Op::start: world_.startMatch(); break;
+        case Op::spawn: world_.spawnBall(); break;
+        case Op::goal: world_.scoreGoal(c.side); break;
+        case Op::score:
             game.setScore(0, c.scores[0]);
             game.setScore(1, c.scores[1]);
             break;
-        case Op::Notify: world_.notifyGoal(); break;
-        case Op::Unload: unload(); break;
-        case Op::Load: load(); break;
-        case Op::Fail: world_.injectFault(c.operation, c.nthCall); break;
-        case Op::Status:
+        case Op::notify: world_.notifyGoal(); break;
+        case Op::unload: unload(); break;
+        case Op::load: load(); break;
+        case Op::fail: world_.injectFault(c.operation, c.nthCall); break;
+        case Op::status:
             world_.emit(statusLine(game.score(0), game.score(1), phaseName(game.phase())));
             break;
-        case Op::Expect: break;  // play checks it; it does nothing in the game
+        case Op::expect: break;  // play checks it; it does nothing in the game
     }
 }
 

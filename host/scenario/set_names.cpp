@@ -6,7 +6,7 @@
 namespace host {
 
 void SetNames::note(const Command& command) {
-    if (command.op == Command::Op::Set) lines_[command.variable].push_back(command.line);
+    if (command.op == Command::Op::set) lines_[command.variable].push_back(command.line);
 }
 
 std::string SetNames::unregistered(const std::string& scenario,

@@ -43,7 +43,7 @@ TEST(RandomSequences, ReachTheEndsOfTheScoreRange) {
             const int s0 = rules.score(0), s1 = rules.score(1);
             largest += s0 == kLargest || s1 == kLargest;
             widestLeads += std::llabs(std::int64_t{s0} - std::int64_t{s1}) == kLargest;
-            refusedGoals += c.op == host::Command::Op::Goal &&
+            refusedGoals += c.op == host::Command::Op::goal &&
                             lines == std::vector<std::string>{model::kRefused};
         }
     }

@@ -32,7 +32,7 @@ std::vector<std::string> effectsOf(const Case& c) {
         rules.apply(command);
     if (c.gameScores) {
         host::Command score;
-        score.op = host::Command::Op::Score;
+        score.op = host::Command::Op::score;
         score.scores = *c.gameScores;
         rules.apply(score);
     }

@@ -91,14 +91,14 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
     ASSERT_FALSE(cleanCalls.empty());
 
     // A fault of no standard type too: a guard must catch everything.
-    for (const auto kind : {host::FaultKind::Standard, host::FaultKind::Foreign})
+    for (const auto kind : {host::FaultKind::standard, host::FaultKind::foreign})
         for (std::size_t k = 0; k < cleanCalls.size(); ++k) {
             const std::string& operation = cleanCalls[k];
             const auto nth = std::count(cleanCalls.begin(),
                                         cleanCalls.begin() + static_cast<long>(k) + 1, operation);
             SCOPED_TRACE("fault in call " + std::to_string(k + 1) + ", " + operation + " " +
                          std::to_string(nth) +
-                         (kind == host::FaultKind::Foreign ? ", of no standard type" : ""));
+                         (kind == host::FaultKind::foreign ? ", of no standard type" : ""));
 
             HostSession session;
             session.play(path.setup);
@@ -109,7 +109,7 @@ TEST_P(FaultAtEveryCall, StopsThereReachesTheHostUnlessGuardedAndReleasesEveryWr
 
             // Everything of the clean run up to the failing call's trace
             // line, which says what it threw.
-            const std::string what = kind == host::FaultKind::Standard
+            const std::string what = kind == host::FaultKind::standard
                                          ? host::injectedFault(operation)
                                          : host::kForeignException;
             Lines expected;

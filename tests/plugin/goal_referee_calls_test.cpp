@@ -39,7 +39,7 @@ TEST_F(Referee, TheOvertimeStartReadsTheResetFlagOnlyThen) {
     EXPECT_EQ(calls("notify"), gate::kAll + kServer + referee::kScores + referee::kSettings +
                                    referee::kOvertimeStart);
     EXPECT_EQ(world.gameState().phase(),
-              host::Phase::Playing);  // the game's own overtime was not started
+              host::Phase::playing);  // the game's own overtime was not started
 }
 
 TEST_F(Referee, TheOvertimeEndStartsANewGameRestoresTheScoresAndEndsTheGame) {
@@ -48,7 +48,7 @@ TEST_F(Referee, TheOvertimeEndStartsANewGameRestoresTheScoresAndEndsTheGame) {
               gate::kAll + kServer + referee::kScores + referee::kSettings + referee::kOvertimeEnd);
     EXPECT_EQ(world.gameState().score(0), 17);
     EXPECT_EQ(world.gameState().score(1), 15);
-    EXPECT_EQ(world.gameState().phase(), host::Phase::Ended);
+    EXPECT_EQ(world.gameState().phase(), host::Phase::ended);
 }
 
 TEST_F(Referee, AnEndedMatchReadsTheTwoScoresAndNothingMore) {

@@ -81,7 +81,7 @@ TEST_F(Referee, WithFewerThanTwoTeamsAfterTheNewGameTheScoresAreNotRestored) {
                                 referee::kNewGame + referee::kEndGame));
     EXPECT_EQ(world.gameState().score(0), 0);
     EXPECT_EQ(world.gameState().score(1), 0);
-    EXPECT_EQ(world.gameState().phase(), host::Phase::Ended);
+    EXPECT_EQ(world.gameState().phase(), host::Phase::ended);
     EXPECT_EQ(world.liveWrappers(), 0);
     // gameEnded was set all the same.
     play("teams 2");

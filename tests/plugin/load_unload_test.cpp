@@ -46,11 +46,11 @@ TEST_F(LoadAndUnload, OnLoadSharesTheConsoleSetsTheFieldsRegistersThenHooks) {
     const auto hooks = world.hooks();
     ASSERT_EQ(hooks.size(), std::size(host::zanquil::kHooks));
     EXPECT_EQ(hooks[0].event, host::World::kMatchStarted);
-    EXPECT_EQ(hooks[0].kind, host::HookKind::Post);
+    EXPECT_EQ(hooks[0].kind, host::HookKind::post);
     EXPECT_EQ(hooks[1].event, host::World::kBallSpawned);
-    EXPECT_EQ(hooks[1].kind, host::HookKind::Post);
+    EXPECT_EQ(hooks[1].kind, host::HookKind::post);
     EXPECT_EQ(hooks[2].event, host::World::kGoalScored);
-    EXPECT_EQ(hooks[2].kind, host::HookKind::WithCallerPost);
+    EXPECT_EQ(hooks[2].kind, host::HookKind::withCallerPost);
 
     module.unload(plugin);
 }

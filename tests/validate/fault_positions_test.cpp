@@ -56,19 +56,19 @@ TEST_P(FaultPosition, IsSwallowedOnlyWhereTheContractSays) {
 INSTANTIATE_TEST_SUITE_P(
     Positions, FaultPosition,
     ::testing::Values(
-        Case{"gate step 1", World::kGoalScored, &kGoal, 0, Swallower::None},
-        Case{"gate step 3 lookup", World::kBallSpawned, &kBall, 2, Swallower::None},
-        Case{"gate step 3 value", World::kMatchStarted, &kGoal, 3, Swallower::None},
-        Case{"gate step 4", World::kMatchStarted, &kGoal, 4, Swallower::Gate},
-        Case{"gate step 7", World::kGoalScored, &kGoal, 8, Swallower::Gate},
+        Case{"gate step 1", World::kGoalScored, &kGoal, 0, Swallower::none},
+        Case{"gate step 3 lookup", World::kBallSpawned, &kBall, 2, Swallower::none},
+        Case{"gate step 3 value", World::kMatchStarted, &kGoal, 3, Swallower::none},
+        Case{"gate step 4", World::kMatchStarted, &kGoal, 4, Swallower::gate},
+        Case{"gate step 7", World::kGoalScored, &kGoal, 8, Swallower::gate},
         Case{"gate closed by no main sequence", World::kGoalScored, &kNoMainSequence, 5,
-             Swallower::Gate},
-        Case{"ball step 3", World::kBallSpawned, &kBall, 11, Swallower::None},
-        Case{"ball step 4 lookup", World::kBallSpawned, &kBall, 13, Swallower::BallGravity},
-        Case{"ball step 4 set", World::kBallSpawned, &kBall, 15, Swallower::BallGravity},
-        Case{"the same calls in the goal handler", World::kGoalScored, &kBall, 13, Swallower::None},
-        Case{"goal lookup after the gate", World::kGoalScored, &kGoal, 13, Swallower::None},
-        Case{"ball handler without a gate", World::kBallSpawned, &kNoGate, 4, Swallower::None}),
+             Swallower::gate},
+        Case{"ball step 3", World::kBallSpawned, &kBall, 11, Swallower::none},
+        Case{"ball step 4 lookup", World::kBallSpawned, &kBall, 13, Swallower::ballGravity},
+        Case{"ball step 4 set", World::kBallSpawned, &kBall, 15, Swallower::ballGravity},
+        Case{"the same calls in the goal handler", World::kGoalScored, &kBall, 13, Swallower::none},
+        Case{"goal lookup after the gate", World::kGoalScored, &kGoal, 13, Swallower::none},
+        Case{"ball handler without a gate", World::kBallSpawned, &kNoGate, 4, Swallower::none}),
     caseName);
 
 }  // namespace

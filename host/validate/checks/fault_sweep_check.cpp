@@ -85,7 +85,7 @@ std::vector<std::string> linesOf(const Recording& r, std::size_t from, std::size
 
 // Where the contract lets the handler swallow a fault at this call.
 Swallower swallowerOf(const Segment& at, const Call& call) {
-    if (at.kind != Segment::Kind::Hook) return Swallower::None;
+    if (at.kind != Segment::Kind::hook) return Swallower::none;
     return zanquil::swallowerAt(at.event, operationsOf(at), call.position);
 }
 
@@ -96,9 +96,9 @@ std::vector<std::string> expectedAtFault(const Segment& at, const Call& call, bo
         at.lines.begin(), at.lines.begin() + static_cast<std::ptrdiff_t>(call.line) + 1);
     const std::string fault = injectedFault(call.operation);
     expected.back() = asThrown(expected.back(), fault);
-    if (at.kind == Segment::Kind::Hook && !swallowed)
+    if (at.kind == Segment::Kind::hook && !swallowed)
         expected.push_back(hookExceptionLine(at.event, fault));
-    if (at.kind == Segment::Kind::Unload) expected.push_back(unloadExceptionLine(fault));
+    if (at.kind == Segment::Kind::unload) expected.push_back(unloadExceptionLine(fault));
     return expected;
 }
 
@@ -107,7 +107,7 @@ std::optional<Breach> breachAtFault(const Segment& at, const Call& call, bool sw
                                     const Recording& faulted) {
     const Segment& hit = faulted.segments[call.segment];
     const std::vector<std::string> expected = expectedAtFault(at, call, swallowed);
-    if (at.kind == Segment::Kind::Load) {
+    if (at.kind == Segment::Kind::load) {
         // The host undoes a failed onLoad with onUnload, so calls may follow.
         if (faulted.loadError.find(injectedFault(call.operation)) == std::string::npos)
             return Breach{Promise::loadFailsWithFault,
@@ -126,7 +126,7 @@ std::optional<Breach> breachAtFault(const Segment& at, const Call& call, bool sw
         return std::nullopt;
     }
     if (hit.lines == expected) return std::nullopt;
-    const bool isHook = at.kind == Segment::Kind::Hook;
+    const bool isHook = at.kind == Segment::Kind::hook;
     if (isHook && swallowed && hit.threw)
         return Breach{Promise::faultSwallowedWhereContractSays,
                       "the exception reached the host, but the contract swallows it here", expected,
@@ -165,10 +165,10 @@ public:
                           linesOf(clean_, 0, call.segment), linesOf(faulted, 0, call.segment)};
         if (faulted.segments.size() <= call.segment)
             return Breach{Promise::faultedStepTraced, "the faulted step left no trace", {}, {}};
-        if (auto step = breachAtFault(at, call, swallower != Swallower::None, faulted)) return step;
+        if (auto step = breachAtFault(at, call, swallower != Swallower::none, faulted)) return step;
         if (auto leak = wrapperLeak(faulted))
             return Breach{leak->kind, leak->text, {"no wrapper alive when a handler returns"}, {}};
-        if (swallower == Swallower::None) return std::nullopt;
+        if (swallower == Swallower::none) return std::nullopt;
         return breachAfterSwallow(call, swallower, faulted);
     }
 
@@ -177,7 +177,7 @@ private:
     std::optional<Breach> breachAfterSwallow(const Call& call, Swallower swallower,
                                              const Recording& faulted) {
         const Recording& reference =
-            swallower == Swallower::Gate ? closedGate(call.segment) : clean_;
+            swallower == Swallower::gate ? closedGate(call.segment) : clean_;
         const std::size_t end = reference.segments.size();
         const std::size_t after = call.segment + 1;
         if (faulted.segments.size() != end || !sameSegments(reference, faulted, after, end))
@@ -192,7 +192,7 @@ private:
     const Recording& closedGate(std::size_t segment) {
         int hookRun = 0;
         for (std::size_t i = 0; i < segment; ++i)
-            if (clean_.segments[i].kind == Segment::Kind::Hook) ++hookRun;
+            if (clean_.segments[i].kind == Segment::Kind::hook) ++hookRun;
         auto it = closedGate_.find(hookRun);
         if (it == closedGate_.end())
             it = closedGate_.emplace(hookRun, record(module_, scenario_, {{}, hookRun})).first;
@@ -238,7 +238,7 @@ std::optional<Call> callAt(const Recording& r, const PlacedFault& fault) {
 // follow that as expect lines.
 std::optional<Reproduction::Expected> unloadExpectation(const Segment& at, const Breach& breach,
                                                         std::size_t commands) {
-    if (at.kind != Segment::Kind::Unload || breach.broken != Promise::handlerStopsAtFault)
+    if (at.kind != Segment::Kind::unload || breach.broken != Promise::handlerStopsAtFault)
         return std::nullopt;
     Reproduction::Expected expect{.command = commands, .lines = {}};
     for (const std::string& line : breach.expected)
@@ -306,10 +306,10 @@ std::optional<SweepFailure> sweepScenario(const std::filesystem::path& module,
     for (const Call& call : callsOf(run.clean())) {
         const Segment& at = run.clean().segments[call.segment];
         ++tally.injected;
-        ++(swallowerOf(at, call) != Swallower::None ? tally.swallowed : tally.reachedHost);
+        ++(swallowerOf(at, call) != Swallower::none ? tally.swallowed : tally.reachedHost);
         const std::optional<Breach> breach = run.breachWith(call);
         if (!breach) continue;
-        const bool isHook = at.kind == Segment::Kind::Hook;
+        const bool isHook = at.kind == Segment::Kind::hook;
         const std::string where = fmt::format("call {} ({} #{}{})", tally.injected, call.operation,
                                               call.nth, isHook ? " in \"" + at.event + "\"" : "");
         return SweepFailure{

@@ -50,7 +50,7 @@ private:
         if (!run.ended) {
             inHook_ = true;
             out_.segments.push_back(
-                {.kind = Segment::Kind::Hook, .event = run.event, .command = command_});
+                {.kind = Segment::Kind::hook, .event = run.event, .command = command_});
             if (closeGate) {
                 inGameBefore_ = world_.gameState().inGame();
                 world_.gameState().setInGame(false);
@@ -67,7 +67,7 @@ private:
     Recording& out_;
     World& world_;
     const RecordOptions& options_;
-    Segment::Kind phase_ = Segment::Kind::Load;
+    Segment::Kind phase_ = Segment::Kind::load;
     int command_ = -1;
     bool inHook_ = false;  // hooks never nest: a handler fires no event
     int hookRuns_ = 0;
@@ -80,7 +80,7 @@ void playCommands(ScenarioRunner& runner, const Scenario& scenario, Recorder& re
     int command = -1;
     try {
         for (const Command& c : scenario.commands) {
-            recorder.enter(Segment::Kind::Host, ++command);
+            recorder.enter(Segment::Kind::host, ++command);
             runner.run(scenario, c, false);
         }
     } catch (const ScenarioError& e) {
@@ -103,9 +103,9 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
         recorder.finish();
         return out;
     }
-    recorder.enter(Segment::Kind::Host, -1);
+    recorder.enter(Segment::Kind::host, -1);
     playCommands(runner, scenario, recorder, out);
-    recorder.enter(Segment::Kind::Unload, static_cast<int>(scenario.commands.size()));
+    recorder.enter(Segment::Kind::unload, static_cast<int>(scenario.commands.size()));
     runner.finish();
     recorder.finish();
     return out;
@@ -114,7 +114,7 @@ Recording record(const std::filesystem::path& module, const Scenario& scenario,
 std::optional<Failure> wrapperLeak(const Recording& r) {
     int hookRun = 0;  // counted from 1, as a person counts them
     for (const Segment& s : r.segments) {
-        if (s.kind != Segment::Kind::Hook) continue;
+        if (s.kind != Segment::Kind::hook) continue;
         ++hookRun;
         if (s.liveWrappersAfter != 0)
             return Failure{Promise::noWrapperWhenHandlerReturns,

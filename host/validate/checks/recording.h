@@ -15,12 +15,12 @@
 namespace host::validate {
 
 struct Segment {
-    enum class Kind { Load, Hook, Host, Unload };
-    Kind kind = Kind::Host;
-    std::string event{};               // Hook: the event fired
+    enum class Kind { load, hook, host, unload };
+    Kind kind = Kind::host;
+    std::string event{};               // hook: the event fired
     std::vector<std::string> lines{};  // in the order written
-    bool threw = false;                // Hook: an exception reached the host
-    int liveWrappersAfter = 0;         // Hook: once the callback has ended
+    bool threw = false;                // hook: an exception reached the host
+    int liveWrappersAfter = 0;         // hook: once the callback has ended
     // The scenario command it came from: -1 the load before the first, the
     // number of commands the unload after the last.
     int command = -1;

@@ -25,7 +25,7 @@ std::string describe(const CvarRegistration& r) {
 }
 
 const char* kindName(HookKind kind) {
-    return kind == HookKind::Post ? "post" : "with-caller post";
+    return kind == HookKind::post ? "post" : "with-caller post";
 }
 
 std::string describe(const std::vector<HookInfo>& hooks) {

@@ -59,7 +59,7 @@ CheckResult checkWrappers(const Options& options) {
                 fmt::format("scenario {}: {}; the contract asks with false", scenario.name, asked),
                 tablesReproduction(options.module, scenario, asked));
         }
-        for (const Segment& s : r.segments) runs += s.kind == Segment::Kind::Hook;
+        for (const Segment& s : r.segments) runs += s.kind == Segment::Kind::hook;
         tables += r.tablesWithoutOutputs;
     }
     return pass(

@@ -27,15 +27,15 @@ struct Bound {
     const char* name;
     const char* given;
     const char* held;
-    host::HeldAt at = host::HeldAt::None;  // the bound that held it, if one did
+    host::HeldAt at = host::HeldAt::none;  // the bound that held it, if one did
 };
 
 std::ostream& operator<<(std::ostream& os, const Bound& b) {
     return os << b.name << " " << b.given << " -> " << b.held;
 }
 
-constexpr host::HeldAt kMin = host::HeldAt::Minimum;
-constexpr host::HeldAt kMax = host::HeldAt::Maximum;
+constexpr host::HeldAt kMin = host::HeldAt::minimum;
+constexpr host::HeldAt kMax = host::HeldAt::maximum;
 
 class CvarBounds : public HostFixture, public ::testing::WithParamInterface<Bound> {};
 
@@ -49,7 +49,7 @@ TEST_P(CvarBounds, TheHostHoldsTheValueWithinTheBounds) {
     const host::Held held =
         host::holdWithinBounds(world.findCvar(b.name)->registration, *host::wholeNumber(b.given));
     EXPECT_EQ(held.at, b.at);
-    if (b.at != host::HeldAt::None) {
+    if (b.at != host::HeldAt::none) {
         EXPECT_EQ(fmt::format("{}", held.value), b.held);
     }
 }

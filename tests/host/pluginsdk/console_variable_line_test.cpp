@@ -72,10 +72,10 @@ TEST_P(ConsoleVariableLine, ShowsTheVariableSafelyAndWhole) {
 INSTANTIATE_TEST_SUITE_P(Lines, ConsoleVariableLine, ::testing::ValuesIn(kCases), caseName);
 
 TEST(HeldValueLine, SaysWhichBoundHeldTheValueGiven) {
-    EXPECT_EQ(host::heldValueLine("znq_scoretowin", "99", {50, host::HeldAt::Maximum}),
+    EXPECT_EQ(host::heldValueLine("znq_scoretowin", "99", {50, host::HeldAt::maximum}),
               "znq_scoretowin 99: held at the maximum, 50");
-    EXPECT_EQ(host::heldValueLine("znq_scoretowin", "-1e40", {1, host::HeldAt::Minimum}),
+    EXPECT_EQ(host::heldValueLine("znq_scoretowin", "-1e40", {1, host::HeldAt::minimum}),
               "znq_scoretowin -1e40: held at the minimum, 1");
-    EXPECT_EQ(host::heldValueLine("znq_x", "9\x1b", {0.25f, host::HeldAt::Maximum}),
+    EXPECT_EQ(host::heldValueLine("znq_x", "9\x1b", {0.25f, host::HeldAt::maximum}),
               "znq_x 9\\x1b: held at the maximum, 0.25");
 }

@@ -48,10 +48,10 @@ TEST(PendingFaults, ThousandsEachFireAtTheirCallAndNoOther) {
 
 TEST(PendingFaults, TwoDueAtOneCallFireOnceAndTheFirstInjectedDecides) {
     host::World world{host::zanquil::kMarker};
-    world.injectFault(kLog, 2, host::FaultKind::Foreign);
+    world.injectFault(kLog, 2, host::FaultKind::foreign);
     world.enter(kLog);
     // Due at the same call as the first, counted from now.
-    world.injectFault(kLog, 1, host::FaultKind::Standard);
+    world.injectFault(kLog, 1, host::FaultKind::standard);
     EXPECT_THROW(world.enter(kLog), host::ForeignFault);
     EXPECT_NO_THROW(world.enter(kLog));
 }

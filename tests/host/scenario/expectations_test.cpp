@@ -30,7 +30,7 @@ TEST(ExpectLine, TakesTheRestOfItsLineAsItStands) {
         "nothing "
         "more\n");
     ASSERT_EQ(s.commands.size(), 6u);
-    EXPECT_EQ(s.commands[1].op, host::Command::Op::Expect);
+    EXPECT_EQ(s.commands[1].op, host::Command::Op::expect);
     EXPECT_EQ(s.commands[1].expected, "console: a  b # c ");
     EXPECT_EQ(s.commands[1].line, 2);
     EXPECT_EQ(s.commands[3].expected, std::nullopt);
@@ -89,7 +89,7 @@ std::vector<std::string> judged(const std::vector<Played>& played) {
                                     [&](const std::string& line) { reports.push_back(line); });
     for (const Played& p : played) {
         host::Command command;
-        command.op = host::Command::Op::Goal;
+        command.op = host::Command::Op::goal;
         command.line = p.line;
         command.text = "goal 0";
         expectations.next(command);
@@ -97,7 +97,7 @@ std::vector<std::string> judged(const std::vector<Played>& played) {
         int at = p.line;
         for (const auto& e : p.expected) {
             host::Command expect;
-            expect.op = host::Command::Op::Expect;
+            expect.op = host::Command::Op::expect;
             expect.line = ++at;
             expect.expected = e;
             expectations.next(expect);

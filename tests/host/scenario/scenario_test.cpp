@@ -182,12 +182,12 @@ TEST(Scenario, EachModeWordParsesAsItsMode) {
     const host::Scenario s =
         parse("game local\ngame online\ngame menu\nmap marked\nmap unmarked\nmap none\n");
     ASSERT_EQ(s.commands.size(), 6u);
-    EXPECT_EQ(s.commands[0].gameMode, host::GameMode::Local);
-    EXPECT_EQ(s.commands[1].gameMode, host::GameMode::Online);
-    EXPECT_EQ(s.commands[2].gameMode, host::GameMode::Menu);
-    EXPECT_EQ(s.commands[3].mapMode, host::MapMode::Marked);
-    EXPECT_EQ(s.commands[4].mapMode, host::MapMode::Unmarked);
-    EXPECT_EQ(s.commands[5].mapMode, host::MapMode::None);
+    EXPECT_EQ(s.commands[0].gameMode, host::GameMode::local);
+    EXPECT_EQ(s.commands[1].gameMode, host::GameMode::online);
+    EXPECT_EQ(s.commands[2].gameMode, host::GameMode::menu);
+    EXPECT_EQ(s.commands[3].mapMode, host::MapMode::marked);
+    EXPECT_EQ(s.commands[4].mapMode, host::MapMode::unmarked);
+    EXPECT_EQ(s.commands[5].mapMode, host::MapMode::none);
 }
 
 TEST(Scenario, AnEmptyScenarioParses) {

@@ -38,18 +38,18 @@ std::size_t prefixOf(std::span<const std::string> operations, std::size_t at,
 
 Swallower swallowerAt(std::string_view event, std::span<const std::string> operations,
                       std::size_t position) {
-    if (!startsWith(operations, 0, kUpToEnabled)) return Swallower::None;
+    if (!startsWith(operations, 0, kUpToEnabled)) return Swallower::none;
     const std::size_t gateStart = kUpToEnabled.size();
     const std::size_t gateSteps = prefixOf(operations, gateStart, kMarkerSteps);
-    if (position >= gateStart && position < gateStart + gateSteps) return Swallower::Gate;
+    if (position >= gateStart && position < gateStart + gateSteps) return Swallower::gate;
     // Only a gate that asked everything can have answered that the rules act.
-    if (gateSteps != kMarkerSteps.size() || event != World::kBallSpawned) return Swallower::None;
+    if (gateSteps != kMarkerSteps.size() || event != World::kBallSpawned) return Swallower::none;
     const std::size_t ball = gateStart + gateSteps;
-    if (!startsWith(operations, ball, kServerAndBall)) return Swallower::None;
+    if (!startsWith(operations, ball, kServerAndBall)) return Swallower::none;
     const std::size_t step4 = ball + kServerAndBall.size();
     const bool inStep4 =
         position >= step4 && position < step4 + prefixOf(operations, step4, kGravity);
-    return inStep4 ? Swallower::BallGravity : Swallower::None;
+    return inStep4 ? Swallower::ballGravity : Swallower::none;
 }
 
 }  // namespace host::zanquil

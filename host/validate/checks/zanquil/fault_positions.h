@@ -6,7 +6,7 @@
 
 namespace host::zanquil {
 
-enum class Swallower { None, Gate, BallGravity };
+enum class Swallower { none, gate, ballGravity };
 
 // Which part of a handler, if any, the contract lets swallow a fault raised by the host
 // call at `position` of one hook run, given the operations that run made
