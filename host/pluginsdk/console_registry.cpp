@@ -9,6 +9,12 @@
 
 namespace host {
 
+namespace {
+
+constexpr std::size_t kFewVariables = 16;
+
+}  // namespace
+
 Held holdWithinBounds(const CvarRegistration& r, float value) {
     Held held{value, HeldAt::None};
     if (r.hasMin && held.value < r.min) held = {r.min, HeldAt::Minimum};
@@ -20,13 +26,15 @@ bool takesNumber(const CvarRegistration& r) {
     return r.hasMin || r.hasMax || wholeNumber(r.defaultValue);
 }
 
-ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
+ConsoleVariable& ConsoleRegistry::registerCvar(CvarRegistration r) {
+    // A plugin registers its few variables at once, each load afresh.
+    if (registrations_.empty()) registrations_.reserve(kFewVariables);
     registrations_.push_back(r);
     auto& slot = variables_[r.name];
     if (!slot) {
-        slot = std::make_unique<ConsoleVariable>(world_, r);
+        slot = std::make_unique<ConsoleVariable>(world_, std::move(r));
     } else {
-        slot->registration = r;
+        slot->registration = std::move(r);
     }
     return *slot;
 }
@@ -49,7 +57,7 @@ void ConsoleRegistry::set(const std::string& name, const std::string& value) {
         cv.value = value;
         return;
     }
-    cv.value = fmt::format("{}", holdWithinBounds(r, *number).value);
+    cv.value = fmt::to_string(holdWithinBounds(r, *number).value);
 }
 
 std::string ConsoleRegistry::unregistered(const std::string& name) const {

@@ -51,7 +51,7 @@ public:
     ConsoleRegistry(World& world, Node& nothing) : world_(world), nothing_(nothing) {}
 
     // A name registered again takes the new arguments and keeps its value.
-    ConsoleVariable& registerCvar(const CvarRegistration& r);
+    ConsoleVariable& registerCvar(CvarRegistration r);
     // The value as the console takes it: a variable whose values are numbers
     // takes only a number, held within its bounds. HostError when the name
     // is not registered or the value is refused.

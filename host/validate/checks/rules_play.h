@@ -52,6 +52,7 @@ private:
     std::filesystem::path path_;
     OpenedModule module_;
     std::vector<Known> known_;
+    std::vector<std::string> lines_;  // what the module wrote for a command
 };
 
 }  // namespace host::validate
