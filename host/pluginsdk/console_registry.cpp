@@ -30,19 +30,18 @@ ConsoleVariable& ConsoleRegistry::registerCvar(CvarRegistration r) {
     // A plugin registers its few variables at once, each load afresh.
     if (registrations_.empty()) registrations_.reserve(kFewVariables);
     registrations_.push_back(r);
-    auto& slot = variables_[r.name];
-    if (!slot) {
-        slot = std::make_unique<ConsoleVariable>(world_, std::move(r));
-    } else {
-        slot->registration = std::move(r);
+    if (const auto it = variables_.find(r.name); it != variables_.end()) {
+        it->second.registration = std::move(r);
+        return it->second;
     }
-    return *slot;
+    std::string name = r.name;
+    return variables_.try_emplace(std::move(name), world_, std::move(r)).first->second;
 }
 
 void ConsoleRegistry::set(const std::string& name, const std::string& value) {
     auto it = variables_.find(name);
     if (it == variables_.end()) throw HostError(unregistered(name));
-    ConsoleVariable& cv = *it->second;
+    ConsoleVariable& cv = it->second;
     const CvarRegistration& r = cv.registration;
     if (!takesNumber(r)) {
         cv.value = value;
@@ -71,12 +70,12 @@ std::string ConsoleRegistry::unregistered(const std::string& name) const {
 
 const ConsoleVariable* ConsoleRegistry::find(std::string_view name) const {
     auto it = variables_.find(name);
-    return it == variables_.end() ? nullptr : it->second.get();
+    return it == variables_.end() ? nullptr : &it->second;
 }
 
 Node& ConsoleRegistry::node(const std::string& name) {
     auto it = variables_.find(name);
-    return it == variables_.end() ? nothing_ : static_cast<Node&>(*it->second);
+    return it == variables_.end() ? nothing_ : static_cast<Node&>(it->second);
 }
 
 }  // namespace host

@@ -67,7 +67,8 @@ public:
 private:
     World& world_;
     Node& nothing_;
-    std::map<std::string, std::unique_ptr<ConsoleVariable>, std::less<>> variables_;
+    // In the map's own nodes, which stay where they are: wrappers hold their addresses.
+    std::map<std::string, ConsoleVariable, std::less<>> variables_;
     std::vector<CvarRegistration> registrations_;
 };
 
