@@ -37,7 +37,8 @@ bool ConsoleModel::set(std::string_view name, const std::string& value) {
         v.text = value;
         return true;
     }
-    v.text = fmt::to_string(std::min(std::max(*number, v.min), v.max));
+    const float held = std::min(std::max(*number, v.min), v.max);
+    v.text = host::smallWhole(held) ? std::to_string(static_cast<int>(held)) : fmt::to_string(held);
     return true;
 }
 

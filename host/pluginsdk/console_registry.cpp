@@ -56,7 +56,8 @@ void ConsoleRegistry::set(const std::string& name, const std::string& value) {
         cv.value = value;
         return;
     }
-    cv.value = fmt::to_string(holdWithinBounds(r, *number).value);
+    const float held = holdWithinBounds(r, *number).value;
+    cv.value = smallWhole(held) ? std::to_string(static_cast<int>(held)) : fmt::to_string(held);
 }
 
 std::string ConsoleRegistry::unregistered(const std::string& name) const {
