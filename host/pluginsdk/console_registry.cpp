@@ -30,12 +30,13 @@ ConsoleVariable& ConsoleRegistry::registerCvar(CvarRegistration r) {
     // A plugin registers its few variables at once, each load afresh.
     if (registrations_.empty()) registrations_.reserve(kFewVariables);
     registrations_.push_back(r);
-    if (const auto it = variables_.find(r.name); it != variables_.end()) {
-        it->second.registration = std::move(r);
-        return it->second;
+    const auto at = variables_.lower_bound(r.name);
+    if (at != variables_.end() && at->first == r.name) {
+        at->second.registration = std::move(r);
+        return at->second;
     }
     std::string name = r.name;
-    return variables_.try_emplace(std::move(name), world_, std::move(r)).first->second;
+    return variables_.try_emplace(at, std::move(name), world_, std::move(r))->second;
 }
 
 void ConsoleRegistry::set(const std::string& name, const std::string& value) {

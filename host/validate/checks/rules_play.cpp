@@ -60,7 +60,7 @@ struct RulesPlayer::Known {
     std::vector<Step> steps;
 };
 
-RulesPlayer::RulesPlayer(const std::filesystem::path& module) : path_(module), module_(module) {}
+RulesPlayer::RulesPlayer(const std::filesystem::path& module) : module_(module) {}
 
 RulesPlayer::~RulesPlayer() = default;
 
@@ -83,8 +83,9 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
     std::vector<std::string>& lines = lines_;
     world.setSink([&lines](const std::string& line) { lines.push_back(line); });
     StartedPlugin plugin(module_, world);
-    // The runner plays the commands as play does; it never loads the module.
-    ScenarioRunner runner(world, path_);
+    // The runner plays the commands as play does. It is given no module file:
+    // the model refuses load and unload before the runner could meet one.
+    ScenarioRunner runner(world, {});
     const Scenario scenario{"rules", {}};
     knownPrefix = std::min(knownPrefix, commands.size());
     const Known* prefix = knownPrefix > 0 ? &known(commands.first(knownPrefix)) : nullptr;
