@@ -11,7 +11,9 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kFewVariables = 16;
+// Eight registrations stay a small block: a larger one makes glibc's
+// allocator sweep its lists of freed blocks, each time a world is made.
+constexpr std::size_t kFewVariables = 8;
 
 }  // namespace
 
