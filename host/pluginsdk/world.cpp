@@ -37,9 +37,10 @@ void World::fire(std::string_view event, Node* caller) {
         if (hookObserver_) hookObserver_(run);
         // The caller's wrapper is the host's own making, not a call's.
         counts_.calling(nullptr);
+        constexpr std::string_view kHook = "hook \"";
         std::string name;
-        name.reserve(event.size() + 7);
-        name.append("hook \"").append(event).push_back('"');
+        name.reserve(kHook.size() + event.size() + 1);
+        name.append(kHook).append(event).push_back('"');
         if (const auto what =
                 guarded(*this, std::move(name), [&] { hooks_.call(i, who, &params_); })) {
             run.threw = true;
