@@ -40,14 +40,9 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
         host::call(memory_address, kConsole, "CVarManagerWrapper::registerCvar", name, defaultValue,
                    description, searchable, hasMin, min, hasMax, max, saveToCfg)
             .answer([&](Node& console) -> Node& {
-                host::ConsoleRegistry& registry = console.world->consoleRegistry();
-                if (console.world->tracing())
-                    return registry.registerCvar({name, defaultValue, description, searchable,
-                                                  hasMin, min, hasMax, max, saveToCfg});
-                // Untraced, the call never reads its arguments again: they move.
-                return registry.registerCvar({std::move(name), std::move(defaultValue),
-                                              std::move(description), searchable, hasMin, min,
-                                              hasMax, max, saveToCfg});
+                return console.world->consoleRegistry().registerCvar(
+                    {name, defaultValue, description, searchable, hasMin, min, hasMax, max,
+                     saveToCfg});
             });
     return CVarWrapper(variable.address());
 }
