@@ -11,23 +11,25 @@
 namespace model {
 
 ConsoleModel::ConsoleModel()
-    : vars_{{"znq_enable", {"0", true, 0, 1}},
-            {"znq_stateinchat", {"0", true, 0, 1}},
-            {"znq_scoretowin", {"15", true, 1, 50}},
-            {"znq_overtime", {"0", true, 0, 1}},
-            {"znq_overtime_resetongoal", {"0", true, 0, 1}},
-            {"znq_ballgravity", {"1", false, 0, 0}}} {}
+    : vars_{{"znq_enable", "0", true, 0, 1},
+            {"znq_stateinchat", "0", true, 0, 1},
+            {"znq_scoretowin", "15", true, 1, 50},
+            {"znq_overtime", "0", true, 0, 1},
+            {"znq_overtime_resetongoal", "0", true, 0, 1},
+            {"znq_ballgravity", "1", false, 0, 0}} {}
 
-const ConsoleModel::Variable& ConsoleModel::at(const std::string& name) const {
-    auto it = vars_.find(name);
-    if (it == vars_.end()) throw std::invalid_argument("the model has no console variable " + name);
-    return it->second;
+const ConsoleModel::Variable& ConsoleModel::at(std::string_view name) const {
+    for (const Variable& v : vars_)
+        if (v.name == name) return v;
+    throw std::invalid_argument("the model has no console variable " + std::string(name));
 }
 
-bool ConsoleModel::set(const std::string& name, const std::string& value) {
-    auto it = vars_.find(name);
-    if (it == vars_.end()) throw std::invalid_argument("the model has no console variable " + name);
-    Variable& v = it->second;
+ConsoleModel::Variable& ConsoleModel::at(std::string_view name) {
+    return const_cast<Variable&>(static_cast<const ConsoleModel&>(*this).at(name));
+}
+
+bool ConsoleModel::set(std::string_view name, const std::string& value) {
+    Variable& v = at(name);
     // Every variable holds a number; a bounded one is held within its bounds.
     const auto number = host::wholeNumber(value);
     if (!number) return false;
@@ -35,19 +37,20 @@ bool ConsoleModel::set(const std::string& name, const std::string& value) {
         v.text = value;
         return true;
     }
-    v.text = fmt::format("{}", std::min(std::max(*number, v.min), v.max));
+    const float held = std::min(std::max(*number, v.min), v.max);
+    v.text = host::smallWhole(held) ? std::to_string(static_cast<int>(held)) : fmt::to_string(held);
     return true;
 }
 
-bool ConsoleModel::boolValue(const std::string& name) const {
+bool ConsoleModel::boolValue(std::string_view name) const {
     return host::boolOfText(at(name).text);
 }
 
-int ConsoleModel::intValue(const std::string& name) const {
+int ConsoleModel::intValue(std::string_view name) const {
     return host::intOfText(at(name).text);
 }
 
-float ConsoleModel::floatValue(const std::string& name) const {
+float ConsoleModel::floatValue(std::string_view name) const {
     return host::floatOfText(at(name).text);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <map>
 #include <string>
+#include <string_view>
 
 // The host's side of the plugin's six console variables, as the model needs
 // it: the text each holds, how a new value is bounded on the way in and how
@@ -16,20 +16,24 @@ public:
 
     // As the host's `set`: false when the host refuses the value (a bounded
     // variable given something that is not a number), the old text kept.
-    bool set(const std::string& name, const std::string& value);
+    bool set(std::string_view name, const std::string& value);
 
-    bool boolValue(const std::string& name) const;
-    int intValue(const std::string& name) const;
-    float floatValue(const std::string& name) const;
+    bool boolValue(std::string_view name) const;
+    int intValue(std::string_view name) const;
+    float floatValue(std::string_view name) const;
 
 private:
     struct Variable {
+        std::string_view name;
         std::string text;
         bool bounded;
         float min, max;
     };
-    const Variable& at(const std::string& name) const;
-    std::map<std::string, Variable> vars_;
+    const Variable& at(std::string_view name) const;
+    Variable& at(std::string_view name);
+    // Six, looked up by name: a model is copied for every sequence a check
+    // plays, so they are not a map's nodes.
+    Variable vars_[6];
 };
 
 }  // namespace model

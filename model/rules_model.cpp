@@ -137,7 +137,7 @@ void RulesModel::setScore(int side, int value) {
     call("ArrayWrapper::Get");
     call("TeamWrapper::SetScore");
     score_[side] = value;
-    out_.push_back(fmt::format("game: team {} score {}", side, value));
+    out_.push_back("game: team " + std::to_string(side) + " score " + std::to_string(value));
 }
 
 void RulesModel::endGame() {

@@ -78,7 +78,8 @@ private:
     int score_[2] = {0, 0};
     host::Phase phase_ = host::Phase::playing;
     bool hasSequence_ = true;
-    std::map<std::string, std::variant<bool, int, std::string>> sequence_{
+    // Looked up by the marker's literal, which needs no text made for it.
+    std::map<std::string, std::variant<bool, int, std::string>, std::less<>> sequence_{
         {"GameInfo_Pirravel", true}};
     ConsoleModel console_;
     std::vector<Fault> faults_;

@@ -19,16 +19,20 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
         throw LoadError(shownWhole(path.string()) +
                         ": not a loadable module: " + shownWhole(reason));
     }
+    readable_ = mappedRanges(handle_);
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, nullptr)) {}
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, nullptr)),
+      readable_(std::exchange(other.readable_, {})) {}
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     if (this != &other) {
         close();
         path_ = std::move(other.path_);
         handle_ = std::exchange(other.handle_, nullptr);
+        readable_ = std::exchange(other.readable_, {});
     }
     return *this;
 }
@@ -41,11 +45,12 @@ void* DynamicLibrary::symbol(const char* name) const {
     return handle_ ? findSymbol(handle_, name) : nullptr;
 }
 
-std::vector<MemoryRange> DynamicLibrary::readableRanges() const {
-    return handle_ ? mappedRanges(handle_) : std::vector<MemoryRange>{};
+const std::vector<MemoryRange>& DynamicLibrary::readableRanges() const {
+    return readable_;
 }
 
 void DynamicLibrary::close() {
+    readable_.clear();
     if (handle_) closeHandle(std::exchange(handle_, nullptr));
 }
 

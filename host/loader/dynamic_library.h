@@ -37,7 +37,7 @@ public:
     // This module's own memory that may be read, as the system loader mapped
     // it: its loaded segments (sections of the image on Windows) that are
     // readable, in no particular order. Empty when the module is closed.
-    std::vector<MemoryRange> readableRanges() const;
+    const std::vector<MemoryRange>& readableRanges() const;
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
@@ -52,6 +52,9 @@ private:
 
     std::filesystem::path path_;
     void* handle_ = nullptr;
+    // Asked of the loader once: the image stays where it was mapped while
+    // the handle is open, and every plugin object taken is checked against it.
+    std::vector<MemoryRange> readable_;
 };
 
 }  // namespace host

@@ -25,7 +25,7 @@ const PluginInfo& readRecord(const DynamicLibrary& library) {
     if (!record) throw LoadError(file + ": no 'exports' record");
     // Nothing of the record is read before it is known to be there: a
     // hostile module may point anywhere.
-    const std::vector<MemoryRange> readable = library.readableRanges();
+    const std::vector<MemoryRange>& readable = library.readableRanges();
     if (!liesWithin(readable, record, sizeof(PluginInfo)))
         throw LoadError(file +
                         ": the 'exports' record does not lie in the module's readable memory");

@@ -70,6 +70,8 @@ void FaultInjector::inject(const std::string& operation, int nth, FaultKind kind
 }
 
 void FaultInjector::check(const char* operation) {
+    // Most runs inject nothing, and every host call passes here.
+    if (pending_.empty()) return;
     const auto it = pending_.find(std::string_view(operation));
     if (it == pending_.end()) return;
     // Every pending fault of the operation counts this call, also when an

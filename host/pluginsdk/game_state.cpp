@@ -52,7 +52,7 @@ void GameState::setTeamCount(int count) {
 }
 
 void GameState::spawnBall() {
-    if (ballExists_) balls_.emplace_back(world_, Node::Kind::ball);
+    if (ballExists_) balls_.push_back(std::make_unique<Node>(world_, Node::Kind::ball));
 }
 
 int GameState::score(int side) const {
@@ -141,7 +141,7 @@ Team& GameState::team(int side) {
 }
 
 Node& GameState::ball() {
-    return ballExists_ && !balls_.empty() ? balls_.back() : nothing_;
+    return ballExists_ && !balls_.empty() ? *balls_.back() : nothing_;
 }
 
 template <typename T>

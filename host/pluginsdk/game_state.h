@@ -110,7 +110,8 @@ private:
     Node server_;
     Node teamList_;
     std::array<Team, 2> teams_;
-    std::deque<Node> balls_;
+    // Each its own, so that its address holds: most games spawn none.
+    std::vector<std::unique_ptr<Node>> balls_;
     std::vector<std::unique_ptr<Node>> controllers_;
     std::unique_ptr<Node> mainSequence_;
     std::map<std::string, std::unique_ptr<SequenceVariable>> sequenceVariables_;

@@ -4,11 +4,20 @@
 
 namespace host {
 
+namespace {
+
+// A plugin hooks a few events at once, each load afresh.
+constexpr std::size_t kFewHooks = 8;
+
+}  // namespace
+
 void HookRegistry::add(std::string event, PostCallback cb) {
+    if (hooks_.empty()) hooks_.reserve(kFewHooks);
     hooks_.push_back({std::move(event), std::move(cb), {}});
 }
 
 void HookRegistry::add(std::string event, CallerCallback cb) {
+    if (hooks_.empty()) hooks_.reserve(kFewHooks);
     hooks_.push_back({std::move(event), {}, std::move(cb)});
 }
 

@@ -42,6 +42,15 @@ inline std::optional<float> wholeNumber(const std::string& text) {
     return number->value;
 }
 
+// A whole number that a float holds exactly (below 2^24) and not -0: its
+// shortest text, as a number is written back, is that of the int, which is
+// far cheaper to make.
+inline bool smallWhole(float value) {
+    constexpr float kExact = 16777216.0f;
+    return std::abs(value) < kExact && std::trunc(value) == value &&
+           !(value == 0 && std::signbit(value));
+}
+
 // How a variable's text reads as a float: its leading number, 0 when none.
 inline float floatOfText(const std::string& text) {
     const auto number = numberPrefix(text);

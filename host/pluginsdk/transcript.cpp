@@ -42,12 +42,22 @@ std::string boundsText(const CvarRegistration& r) {
 
 }  // namespace
 
+// The lines every handler writes are joined by hand: a format costs more
+// than the line.
 std::string consoleLine(std::string_view text) {
-    return fmt::format("console: {}", text);
+    constexpr std::string_view kConsole = "console: ";
+    std::string line;
+    line.reserve(kConsole.size() + text.size());
+    line.append(kConsole).append(text);
+    return line;
 }
 
 std::string chatLine(std::string_view title, std::string_view message) {
-    return fmt::format("chat: {}: {}", title, message);
+    constexpr std::string_view kChat = "chat: ";
+    std::string line;
+    line.reserve(kChat.size() + title.size() + 2 + message.size());
+    line.append(kChat).append(title).append(": ").append(message);
+    return line;
 }
 
 std::string endGameLine() {
@@ -63,7 +73,7 @@ std::string startNewGameLine() {
 }
 
 std::string teamScoreLine(int side, int score) {
-    return fmt::format("game: team {} score {}", side, score);
+    return "game: team " + std::to_string(side) + " score " + std::to_string(score);
 }
 
 std::string ballGravityLine(float scale) {

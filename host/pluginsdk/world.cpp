@@ -26,17 +26,23 @@ void World::notifyGoal() {
     for (const auto& controller : gameState_.controllers()) fire(kGoalScored, controller.get());
 }
 
-void World::fire(const std::string& event, Node* caller) {
+void World::fire(std::string_view event, Node* caller) {
     const std::uintptr_t who = (caller ? *caller : handles_.nothing).address();
     // By index: a handler may add or remove hooks while the event runs.
     for (std::size_t i = 0; i < hooks_.size(); ++i) {
         if (hooks_.eventAt(i) != event) continue;
-        HookRun run{event, false, false, counts_.live()};
+        // Only an observer is told of the run: without one its event is not copied.
+        HookRun run{hookObserver_ ? std::string(event) : std::string(), false, false,
+                    counts_.live()};
         if (hookObserver_) hookObserver_(run);
         // The caller's wrapper is the host's own making, not a call's.
         counts_.calling(nullptr);
-        const std::string name = fmt::format("hook \"{}\"", event);
-        if (const auto what = guarded(*this, name, [&] { hooks_.call(i, who, &params_); })) {
+        constexpr std::string_view kHook = "hook \"";
+        std::string name;
+        name.reserve(kHook.size() + event.size() + 1);
+        name.append(kHook).append(event).push_back('"');
+        if (const auto what =
+                guarded(*this, std::move(name), [&] { hooks_.call(i, who, &params_); })) {
             run.threw = true;
             emit(hookExceptionLine(event, *what));
         }

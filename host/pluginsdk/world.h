@@ -64,7 +64,7 @@ public:
     void spawnBall();          // a new ball when the server has one, then the spawn event
     void scoreGoal(int side);  // the side's score up by one, then notifyGoal()
     void notifyGoal();         // the goal event once per local player controller
-    void fire(const std::string& event, Node* caller = nullptr);
+    void fire(std::string_view event, Node* caller = nullptr);
 
     // --- the host console
     void setCvar(const std::string& name, const std::string& value) { console_.set(name, value); }

@@ -73,38 +73,42 @@ public:
     Sequences(int depth, std::size_t symbols, std::size_t starts)
         : depth_(depth), symbols_(symbols), starts_(starts) {}
 
-    // Moves to the next sequence; false past the last.
-    bool next() {
-        if (position_++ > 0 && advanced()) return true;
-        if (position_ > 1 && ++start_ < starts_) {
-            std::ranges::fill(digits_, 0);
+    // Moves to the sequence at `position` of the order, found from the
+    // number itself, so that a shard goes from its own to its own; false
+    // past the last.
+    bool seek(std::uint64_t position) {
+        std::uint64_t ofLength = 1;
+        for (int length = 1; length <= depth_; ++length) {
+            ofLength *= symbols_;
+            const std::uint64_t ofStarts = ofLength * starts_;
+            if (position >= ofStarts) {
+                position -= ofStarts;
+                continue;
+            }
+            start_ = static_cast<std::size_t>(position / ofLength);
+            digits_.resize(static_cast<std::size_t>(length));
+            std::uint64_t number = position % ofLength;
+            for (std::size_t i = digits_.size(); i-- > 0; number /= symbols_)
+                digits_[i] = static_cast<std::size_t>(number % symbols_);
             return true;
-        }
-        if (static_cast<int>(digits_.size()) == depth_) return false;
-        digits_.assign(digits_.size() + 1, 0);
-        start_ = 0;
-        return true;
-    }
-
-    std::uint64_t position() const { return position_ - 1; }
-    std::size_t start() const { return start_; }
-    const std::vector<std::size_t>& digits() const { return digits_; }
-
-private:
-    bool advanced() {
-        for (std::size_t i = digits_.size(); i-- > 0;) {
-            if (++digits_[i] < symbols_) return true;
-            digits_[i] = 0;
         }
         return false;
     }
 
+    std::size_t start() const { return start_; }
+    const std::vector<std::size_t>& digits() const { return digits_; }
+
+private:
     int depth_;
-    std::size_t symbols_, starts_;
-    std::uint64_t position_ = 0;
+    std::uint64_t symbols_, starts_;
     std::size_t start_ = 0;
     std::vector<std::size_t> digits_;
 };
+
+// The first position at or after `from` that is the shard's own.
+std::uint64_t firstOfShard(std::uint64_t from, unsigned shard, unsigned shards) {
+    return from + (shard + shards - from % shards) % shards;
+}
 
 std::vector<Command> commandsOf(const std::vector<const Command*>& run) {
     std::vector<Command> out;
@@ -200,9 +204,9 @@ CheckResult checkRules(const Options& options) {
     std::uint64_t played = 0;
     double units = 0;
     std::vector<const Command*> run;
-    for (Sequences all(options.depth, p.symbols.size(), starts.size()); all.next();) {
-        const std::uint64_t at = all.position();
-        if (at < options.firstPosition || at % options.shards != options.shard) continue;
+    Sequences all(options.depth, p.symbols.size(), starts.size());
+    for (std::uint64_t at = firstOfShard(options.firstPosition, options.shard, options.shards);
+         all.seek(at); at += options.shards) {
         const std::vector<Command>& setup = p.starts[all.start()];
         run.clear();
         for (const Command& c : setup) run.push_back(&c);

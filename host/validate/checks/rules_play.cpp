@@ -60,7 +60,7 @@ struct RulesPlayer::Known {
     std::vector<Step> steps;
 };
 
-RulesPlayer::RulesPlayer(const std::filesystem::path& module) : path_(module), module_(module) {}
+RulesPlayer::RulesPlayer(const std::filesystem::path& module) : module_(module) {}
 
 RulesPlayer::~RulesPlayer() = default;
 
@@ -79,25 +79,28 @@ const RulesPlayer::Known& RulesPlayer::known(std::span<const Command* const> pre
 std::optional<Parting> RulesPlayer::play(std::span<const Command* const> commands,
                                          std::size_t knownPrefix) {
     World world{zanquil::kMarker};
-    std::vector<std::string> lines;
+    // Kept from run to run, so that its room is made once.
+    std::vector<std::string>& lines = lines_;
     world.setSink([&lines](const std::string& line) { lines.push_back(line); });
     StartedPlugin plugin(module_, world);
-    // The runner plays the commands as play does; it never loads the module.
-    ScenarioRunner runner(world, path_);
+    // The runner plays the commands as play does. It is given no module file:
+    // the model refuses load and unload before the runner could meet one.
+    ScenarioRunner runner(world, {});
     const Scenario scenario{"rules", {}};
     knownPrefix = std::min(knownPrefix, commands.size());
     const Known* prefix = knownPrefix > 0 ? &known(commands.first(knownPrefix)) : nullptr;
     std::optional<model::RulesModel> rules;
     if (!prefix) rules.emplace(false);
+    std::vector<std::string> own;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const Command& c = *commands[i];
-        std::vector<std::string> expected;
         if (i < knownPrefix) {
-            expected = prefix->steps[i].lines;
-            if (i + 1 == knownPrefix) rules.emplace(prefix->steps[i].model);
+            if (i + 1 == knownPrefix && i + 1 < commands.size())
+                rules.emplace(prefix->steps[i].model);
         } else {
-            expected = rules->apply(c);
+            own = rules->apply(c);
         }
+        const std::vector<std::string>& expected = i < knownPrefix ? prefix->steps[i].lines : own;
         const model::RulesModel& now = i < knownPrefix ? prefix->steps[i].model : *rules;
         lines.clear();
         try {
@@ -107,10 +110,10 @@ std::optional<Parting> RulesPlayer::play(std::span<const Command* const> command
         }
         if (expected != lines) {
             std::string what = partingLines(expected, lines);
-            return Parting{i, std::move(expected), std::move(lines), std::move(what)};
+            return Parting{i, expected, std::move(lines), std::move(what)};
         }
         if (auto game = gameDiffers(now, world.gameState()))
-            return Parting{i, std::move(expected), std::move(lines), std::move(*game),
+            return Parting{i, expected, std::move(lines), std::move(*game),
                            statusLine(now.score(0), now.score(1), phaseName(now.phase()))};
     }
     return std::nullopt;

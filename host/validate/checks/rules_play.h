@@ -49,9 +49,9 @@ private:
     struct Known;
     const Known& known(std::span<const Command* const> prefix);
 
-    std::filesystem::path path_;
     OpenedModule module_;
     std::vector<Known> known_;
+    std::vector<std::string> lines_;  // what the module wrote for a command
 };
 
 }  // namespace host::validate

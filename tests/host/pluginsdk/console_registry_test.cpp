@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond a float's range: the nearest float, then the bounds.
         Bound{"znq_scoretowin", "1e40", "50", kMax}, Bound{"znq_scoretowin", "-1e40", "1", kMin},
         Bound{"znq_enable", "1e-50", "0"},
+        // Written back as the shortest text of the float: not always a whole one.
+        Bound{"znq_enable", "0.5", "0.5"}, Bound{"znq_scoretowin", "20.0", "20"},
+        Bound{"znq_enable", "-0", "-0"}, Bound{"znq_enable", "-1e-50", "-0"},
         // No bounds: the text as given.
         Bound{"znq_ballgravity", "-3", "-3"}, Bound{"znq_ballgravity", "1000", "1000"},
         Bound{"znq_ballgravity", "0", "0"}, Bound{"znq_ballgravity", "0.25", "0.25"},
