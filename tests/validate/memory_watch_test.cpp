@@ -260,6 +260,40 @@ TEST(MemoryWatch, CountsAProcessOnItsWayOutAsNothing) {
     EXPECT_EQ(unreadable, 0) << "of 2000 looks";
 }
 
+// A descriptor closed and opened again as another file while it is read
+// (a pipe, then a file on disk, and back, as a process opens and closes
+// files) is read as the file it is now, never as one on a mount no table
+// shows: a module's own files never read as memory over the bound.
+TEST(MemoryWatch, ReadsADescriptorReplacedWhileItIsReadAsItIsNow) {
+    const Holder holder([] {
+        if (fork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close_range(3, ~0U, 0);
+            constexpr int kSwapped = 10;
+            for (;;) {
+                int ends[2];
+                if (pipe(ends) == 0) {
+                    dup2(ends[0], kSwapped);
+                    close(ends[0]);
+                    close(ends[1]);
+                }
+                usleep(20);
+                const int file = ::open("/proc/self/exe", O_RDONLY);
+                if (file >= 0) {
+                    dup2(file, kSwapped);
+                    close(file);
+                }
+                usleep(20);
+            }
+        }
+        return std::string();
+    });
+    ASSERT_TRUE(holder.ready()) << holder.why();
+    int unreadable = 0;
+    for (int look = 0; look < 2000; ++look) unreadable += countBelowThisProcess().unreadable;
+    EXPECT_EQ(unreadable, 0) << "of 2000 looks";
+}
+
 // Many descriptors take long to read: a look stops at the time it is given.
 TEST(MemoryWatch, StopsAtItsDeadline) {
     const Holder holder([] {

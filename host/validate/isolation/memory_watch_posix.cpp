@@ -231,11 +231,26 @@ Got readMounts(pid_t pid, Scan& scan) {
     return Got::read;
 }
 
+// The open file an fdinfo file tells of: its mount and inode lines.
+std::string fileIn(const std::string& fdinfo) {
+    std::string file;
+    for (const char* field : {"mnt_id:", "ino:"}) {
+        const std::size_t at = fdinfo.find(field);
+        if (at != std::string::npos) file += fdinfo.substr(at, fdinfo.find('\n', at) - at);
+    }
+    return file;
+}
+
+// How often a descriptor is read afresh when it is another file each time
+// it is read; past that it cannot be told.
+constexpr int kDescriptorLooks = 16;
+
 // One descriptor of the process: counted when its mount is of memory; one
 // on a mount no table shows (detached, or of a namespace out of sight)
 // cannot be told and is denied, unless it is no file of a path at all (a
-// pipe, a socket, an anonymous inode).
-Got countDescriptor(pid_t pid, const std::string& fd, Scan& scan) {
+// pipe, a socket, an anonymous inode). One closed and opened again as
+// another file while it is read is read again.
+Got countDescriptor(pid_t pid, const std::string& fd, Scan& scan, int looks = kDescriptorLooks) {
     const std::string base = "/proc/" + std::to_string(pid);
     std::string fdinfo;
     if (const Got got = readText(base + "/fdinfo/" + fd, fdinfo); got != Got::read)
@@ -246,15 +261,19 @@ Got countDescriptor(pid_t pid, const std::string& fd, Scan& scan) {
         const Got got = countLinked(base + "/fd/" + fd, scan);
         return got == Got::gone ? Got::read : got;
     }
-    std::string target, table;
+    std::string target, table, now;
     if (readLink(base + "/fd/" + fd, target) != Got::read || !target.starts_with('/'))
         return Got::read;
+    // The link may name a file opened since the fdinfo was read.
+    if (readText(base + "/fdinfo/" + fd, now) != Got::read) return Got::read;
+    if (fileIn(now) != fileIn(fdinfo))
+        return looks > 1 ? countDescriptor(pid, fd, scan, looks - 1) : Got::denied;
     // Mounted since its table was read, perhaps.
     if (const Got got = readText(base + "/mountinfo", table); got != Got::read)
         return got == Got::gone ? Got::read : got;
     scan.mounts.add(table);
     if (!scan.mounts.byId.contains(mountIdIn(fdinfo))) return Got::denied;
-    return countDescriptor(pid, fd, scan);
+    return countDescriptor(pid, fd, scan, looks);
 }
 
 struct DirCloser {
