@@ -173,6 +173,52 @@ TEST(MemoryWatch, CountsAFileOnceHoweverItIsHeld) {
     EXPECT_LT(count.bytes, idle + 2 * kHeld - 8 * kMiB);
 }
 
+// A holder's heap and the copy of it a fork keeps: untouched by the copy,
+// its pages are shared and count once (each process's resident set shows
+// them whole); written by the copy, they are two.
+struct ForkCase {
+    const char* name;
+    bool copyWrites;
+    bool over;
+};
+
+class MemoryWatchForked : public ::testing::TestWithParam<ForkCase> {};
+
+TEST_P(MemoryWatchForked, CountsTheCopyOfAForkAsWhatItHoldsOfItsOwn) {
+    const std::size_t idle = idleBytes();
+    const bool copyWrites = GetParam().copyWrites;
+    const Holder holder([copyWrites] {
+        auto* heap = static_cast<char*>(
+            mmap(nullptr, kHeld, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (heap == MAP_FAILED) return failure("mmap");
+        std::memset(heap, 1, kHeld);
+        int ready[2];
+        if (pipe(ready) != 0) return failure("pipe");
+        if (fork() == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // Not holding the holder's word open.
+            close_range(3, static_cast<unsigned>(ready[1]) - 1, 0);
+            close_range(static_cast<unsigned>(ready[1]) + 1, ~0U, 0);
+            if (copyWrites) std::memset(heap, 2, kHeld);
+            (void)!::write(ready[1], "+", 1);
+            for (;;) pause();
+        }
+        char told = 0;
+        return ::read(ready[0], &told, 1) == 1 ? std::string() : failure("the copy");
+    });
+    ASSERT_TRUE(holder.ready()) << holder.why();
+    const std::size_t bound = idle + kHeld + kHeld / 2;
+    const MemoryCount count = countBelowThisProcess(bound);
+    EXPECT_FALSE(count.unreadable);
+    EXPECT_EQ(overMemory(count, bound), GetParam().over)
+        << count.bytes << " bytes against a bound of " << bound;
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryWatch, MemoryWatchForked,
+                         ::testing::Values(ForkCase{"Untouched", false, false},
+                                           ForkCase{"Written", true, true}),
+                         caseName);
+
 // Filled through windows it drops again, and its descriptor closed: only
 // the mapping keeps the file, and no process's resident set shows it.
 TEST(MemoryWatch, CountsAMemfdOnlyAMappingKeepsWhateverItsPagesSay) {

@@ -24,6 +24,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -165,6 +166,18 @@ std::size_t residentBytes(pid_t pid) {
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The process's proportional share of the pages it has resident: a page
+// it shares (a fork's copy-on-write pages, a library's) counts a part to
+// each process, so a process and the copy it forked count once together.
+// Its resident set, which is never less, when the share cannot be read.
+std::size_t proportionalBytes(pid_t pid) {
+    std::string rollup;
+    if (readText(procPath(pid, "smaps_rollup"), rollup) != Got::read) return residentBytes(pid);
+    const std::size_t at = rollup.find("\nPss:");
+    if (at == std::string::npos) return residentBytes(pid);
+    return std::strtoull(rollup.c_str() + at + 5, nullptr, 10) * 1024;
+}
+
 // How often a long look reads the resident sets again: a module that
 // holds descriptors by the million makes a look take seconds, while its
 // heap grows.
@@ -190,6 +203,13 @@ struct Scan {
         if (now - residentRead >= kResidentAgain) {
             resident = 0;
             for (const pid_t pid : pids) resident += residentBytes(pid);
+            // Resident sets count a shared page once for each process, and
+            // are cheap to read; past the bound, the processes' shares say
+            // what they hold together.
+            if (pastBound()) {
+                resident = 0;
+                for (const pid_t pid : pids) resident += proportionalBytes(pid);
+            }
             residentRead = now;
         }
         return (until && now >= *until) || pastBound();
