@@ -9,6 +9,14 @@
 
 namespace host {
 
+namespace {
+
+// Eight registrations stay a small block: a larger one makes glibc's
+// allocator sweep its lists of freed blocks, each time a world is made.
+constexpr std::size_t kFewVariables = 8;
+
+}  // namespace
+
 Held holdWithinBounds(const CvarRegistration& r, float value) {
     Held held{value, HeldAt::none};
     if (r.hasMin && held.value < r.min) held = {r.min, HeldAt::minimum};
@@ -20,21 +28,23 @@ bool takesNumber(const CvarRegistration& r) {
     return r.hasMin || r.hasMax || wholeNumber(r.defaultValue);
 }
 
-ConsoleVariable& ConsoleRegistry::registerCvar(const CvarRegistration& r) {
+ConsoleVariable& ConsoleRegistry::registerCvar(CvarRegistration r) {
+    // A plugin registers its few variables at once, each load afresh.
+    if (registrations_.empty()) registrations_.reserve(kFewVariables);
     registrations_.push_back(r);
-    auto& slot = variables_[r.name];
-    if (!slot) {
-        slot = std::make_unique<ConsoleVariable>(world_, r);
-    } else {
-        slot->registration = r;
+    const auto at = variables_.lower_bound(r.name);
+    if (at != variables_.end() && at->first == r.name) {
+        at->second.registration = std::move(r);
+        return at->second;
     }
-    return *slot;
+    std::string name = r.name;
+    return variables_.try_emplace(at, std::move(name), world_, std::move(r))->second;
 }
 
 void ConsoleRegistry::set(const std::string& name, const std::string& value) {
     auto it = variables_.find(name);
     if (it == variables_.end()) throw HostError(unregistered(name));
-    ConsoleVariable& cv = *it->second;
+    ConsoleVariable& cv = it->second;
     const CvarRegistration& r = cv.registration;
     if (!takesNumber(r)) {
         cv.value = value;
@@ -49,7 +59,8 @@ void ConsoleRegistry::set(const std::string& name, const std::string& value) {
         cv.value = value;
         return;
     }
-    cv.value = fmt::format("{}", holdWithinBounds(r, *number).value);
+    const float held = holdWithinBounds(r, *number).value;
+    cv.value = smallWhole(held) ? std::to_string(static_cast<int>(held)) : fmt::to_string(held);
 }
 
 std::string ConsoleRegistry::unregistered(const std::string& name) const {
@@ -63,12 +74,12 @@ std::string ConsoleRegistry::unregistered(const std::string& name) const {
 
 const ConsoleVariable* ConsoleRegistry::find(std::string_view name) const {
     auto it = variables_.find(name);
-    return it == variables_.end() ? nullptr : it->second.get();
+    return it == variables_.end() ? nullptr : &it->second;
 }
 
 Node& ConsoleRegistry::node(const std::string& name) {
     auto it = variables_.find(name);
-    return it == variables_.end() ? nothing_ : static_cast<Node&>(*it->second);
+    return it == variables_.end() ? nothing_ : static_cast<Node&>(it->second);
 }
 
 }  // namespace host

@@ -51,7 +51,7 @@ public:
     ConsoleRegistry(World& world, Node& nothing) : world_(world), nothing_(nothing) {}
 
     // A name registered again takes the new arguments and keeps its value.
-    ConsoleVariable& registerCvar(const CvarRegistration& r);
+    ConsoleVariable& registerCvar(CvarRegistration r);
     // The value as the console takes it: a variable whose values are numbers
     // takes only a number, held within its bounds. HostError when the name
     // is not registered or the value is refused.
@@ -67,7 +67,8 @@ public:
 private:
     World& world_;
     Node& nothing_;
-    std::map<std::string, std::unique_ptr<ConsoleVariable>, std::less<>> variables_;
+    // In the map's own nodes, which stay where they are: wrappers hold their addresses.
+    std::map<std::string, ConsoleVariable, std::less<>> variables_;
     std::vector<CvarRegistration> registrations_;
 };
 
