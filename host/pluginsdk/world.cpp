@@ -1,7 +1,5 @@
 #include "pluginsdk/world.h"
 
-#include <fmt/format.h>
-
 #include "pluginsdk/guarded_call.h"
 #include "pluginsdk/transcript.h"
 
