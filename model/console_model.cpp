@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <fmt/format.h>
-
-// The host's own reading of a number text: that is the host's business.
+// The host's own reading and writing of a number text: that is the host's
+// business.
 #include "pluginsdk/number_text.h"
 
 namespace model {
@@ -37,8 +36,7 @@ bool ConsoleModel::set(std::string_view name, const std::string& value) {
         v.text = value;
         return true;
     }
-    const float held = std::min(std::max(*number, v.min), v.max);
-    v.text = host::smallWhole(held) ? std::to_string(static_cast<int>(held)) : fmt::to_string(held);
+    v.text = host::numberText(std::min(std::max(*number, v.min), v.max));
     return true;
 }
 

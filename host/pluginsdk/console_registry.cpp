@@ -1,7 +1,5 @@
 #include "pluginsdk/console_registry.h"
 
-#include <fmt/format.h>
-
 #include "pluginsdk/host_error.h"
 #include "pluginsdk/nearest_names.h"
 #include "pluginsdk/number_text.h"
@@ -59,8 +57,7 @@ void ConsoleRegistry::set(const std::string& name, const std::string& value) {
         cv.value = value;
         return;
     }
-    const float held = holdWithinBounds(r, *number).value;
-    cv.value = smallWhole(held) ? std::to_string(static_cast<int>(held)) : fmt::to_string(held);
+    cv.value = numberText(holdWithinBounds(r, *number).value);
 }
 
 std::string ConsoleRegistry::unregistered(const std::string& name) const {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace host {
 
 struct NumberPrefix {
@@ -49,6 +51,12 @@ inline bool smallWhole(float value) {
     constexpr float kExact = 16777216.0f;
     return std::abs(value) < kExact && std::trunc(value) == value &&
            !(value == 0 && std::signbit(value));
+}
+
+// A number as a variable's text holds it once set: its shortest text, made
+// as an int's where that is the same text.
+inline std::string numberText(float value) {
+    return smallWhole(value) ? std::to_string(static_cast<int>(value)) : fmt::to_string(value);
 }
 
 // How a variable's text reads as a float: its leading number, 0 when none.
