@@ -28,8 +28,7 @@ void ModuleByHand::unload(PluginHandle& plugin) {
     if (!session_.taken()) session_.take(&plugin);
     host::PluginSession::raise("onUnload", session_.onUnload());
     plugin.reset();
-    session_.release();
-    host::PluginSession::raise("deleteMe", session_.deleteMe());
+    deleteMe();
 }
 
 void ModuleByHand::close() {
