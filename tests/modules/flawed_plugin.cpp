@@ -674,7 +674,14 @@ void writeEveryByte() {
 #else
     setenv(kStarted, "1", 1);
 #endif
-    std::thread([] { std::this_thread::sleep_for(std::chrono::hours(24)); }).detach();
+    // Running before the load goes on: one that first ran after the module
+    // was closed would start in code that is gone, and crash the process.
+    std::atomic<bool> started{false};
+    std::thread([&started] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::hours(24));
+    }).detach();
+    while (!started) std::this_thread::yield();
 }
 
 // A line appended to a file of the process's own, at every goal.
